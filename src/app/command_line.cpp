@@ -1,0 +1,32 @@
+#include "app/command_line.h"
+
+#include "common/strings.h"
+
+namespace nordvane {
+
+std::string normalise_argument(std::string_view argument) {
+    const std::string dashes = replace_all(argument, "/", "-");
+    return lower_ascii(replace_all(dashes, "--", "-"));
+}
+
+StartRequest parse_command_line(const std::vector<std::string>& arguments) {
+    StartRequest request;
+    if (arguments.empty()) {
+        return request;
+    }
+    request.argument = arguments[0];
+    request.call = arguments.size() > 1 ? arguments[1] : std::string();
+    const std::string first = normalise_argument(arguments[0]);
+    if (first == "-send") {
+        request.mode = StartMode::Send;
+    } else if (first == "-receive") {
+        request.mode = StartMode::Receive;
+    } else if (first == "-export") {
+        request.mode = StartMode::Export;
+    } else {
+        request.mode = StartMode::Unknown;
+    }
+    return request;
+}
+
+} // namespace nordvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace nordvane {
+
+// Message-box flags and answers with their Windows values.
+enum MessageBoxFlag : int {
+    kMbOk = 0,
+    kMbYesNo = 4,
+    kMbIconError = 16,
+    kMbIconQuestion = 32,
+    kMbIconWarning = 48,
+    kMbIconInformation = 64,
+};
+enum MessageBoxAnswer : int { kIdOk = 1, kIdYes = 6, kIdNo = 7 };
+
+// Shows a modal message box and returns the button pressed (kIdOk, kIdYes or
+// kIdNo). Flags: 16 error + OK, 36 question + Yes/No, 48 warning + OK,
+// 64 information + OK.
+int message_box(const QString& text, const QString& caption, int flags);
+
+// The toolkit's plain message: the text, an OK button, the program's caption.
+void show_message(const QString& text);
+
+// Tests replace the boxes with a scripted answerer. A plain message reaches
+// it with the caption "Nordvane" and flags -1. Pass nullptr to restore.
+using MessageBoxHandler =
+    std::function<int(const QString& text, const QString& caption, int flags)>;
+void set_message_box_handler(MessageBoxHandler handler);
+
+// Runs an event handler's body; a failure is shown as an "Error" box with the
+// failure's text, and the dialog stays as it is. Returns false after a failure.
+bool run_guarded(const std::function<void()>& body);
+
+} // namespace nordvane

@@ -1,0 +1,154 @@
+#include "common/text_file.h"
+
+#include "common/error.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace nordvane {
+namespace fs = std::filesystem;
+
+std::filesystem::path to_path(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string from_path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(to_path(path), std::ios::binary);
+    if (!in) {
+        throw Error("Unable to open file " + quoted(path));
+    }
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        throw Error("Unable to read file " + quoted(path));
+    }
+    return content;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
+                ++i;
+            }
+            ++i;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) {
+        lines.emplace_back(text.substr(start));
+    }
+    return lines;
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+    return split_lines(read_file(path));
+}
+
+std::string join_lines_crlf(const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) {
+        size += line.size() + 2;
+    }
+    std::string out;
+    out.reserve(size);
+    for (const std::string& line : lines) {
+        out.append(line);
+        out.append("\r\n");
+    }
+    return out;
+}
+
+namespace {
+
+fs::path temp_name_in(const fs::path& folder) {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::string name = ".nordvane-" + std::to_string(seed) + "-" +
+                             std::to_string(static_cast<long long>(now)) + "-" +
+                             std::to_string(counter++) + ".tmp";
+    return folder / name;
+}
+
+// Writes content to a fresh temporary file; empty path when that fails.
+fs::path write_temp(const fs::path& target, std::string_view content,
+                    const std::string& temp_folder) {
+    const fs::path folder = temp_folder.empty() ? target.parent_path() : to_path(temp_folder);
+    const fs::path temp = temp_name_in(folder.empty() ? fs::path(".") : folder);
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return {};
+    }
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    if (!out) {
+        out.close();
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return {};
+    }
+    out.close();
+    return temp;
+}
+
+} // namespace
+
+void write_file_atomic(const std::string& path, std::string_view content,
+                       const std::string& temp_folder) {
+    const fs::path target = to_path(path);
+    const fs::path temp = write_temp(target, content, temp_folder);
+    if (temp.empty()) {
+        throw Error("Unable to create file " + quoted(path));
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        throw Error("Unable to create file " + quoted(path));
+    }
+}
+
+void write_lines_atomic(const std::string& path, const std::vector<std::string>& lines,
+                        const std::string& temp_folder) {
+    write_file_atomic(path, join_lines_crlf(lines), temp_folder);
+}
+
+bool write_file_exclusive(const std::string& path, std::string_view content,
+                          const std::string& temp_folder) {
+    const fs::path target = to_path(path);
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+        return false;
+    }
+    const fs::path temp = write_temp(target, content, temp_folder);
+    if (temp.empty()) {
+        throw Error("Unable to create file " + quoted(path));
+    }
+    if (rename_no_replace(temp, target)) {
+        return true;
+    }
+    const bool taken = fs::exists(target, ec);
+    fs::remove(temp, ec);
+    if (taken) {
+        return false;
+    }
+    throw Error("Unable to create file " + quoted(path));
+}
+
+} // namespace nordvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/timestamp.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nordvane {
+
+// One contact of MixW's log.
+struct QSO {
+    std::string my_call;
+    std::string call;
+    Timestamp date_time;
+    std::string freq_text;
+    double freq_khz = 0.0;
+    std::string rst_sent;
+    std::string rst_rcvd;
+    std::string nr_sent;
+    std::string nr_rcvd;
+};
+
+// "20231116184503" -> 2023-11-16 18:45:03. Fails quoting the text.
+Timestamp parse_mixw_datetime(std::string_view text);
+
+// Splits one contact line (fields separated by ';', at least 14).
+QSO parse_qso(std::string_view line);
+
+// The raw lines of MixW's log (setting MixWlog) whose contact lies inside the
+// contest window (ContestStart..ContestEnd, both inclusive), in file order;
+// with exclude_used, those whose raw line occurs in used.log are left out.
+// Any failure aborts the whole call, naming the file and line.
+std::vector<std::string> read_mixw_log(bool exclude_used);
+
+} // namespace nordvane

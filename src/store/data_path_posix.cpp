@@ -1,0 +1,16 @@
+#include "store/data_store.h"
+
+#include <cstdlib>
+
+namespace nordvane {
+
+std::string data_path() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] != '\0') {
+        return std::string(data) + "/Nordvane";
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.local/share/Nordvane";
+}
+
+} // namespace nordvane

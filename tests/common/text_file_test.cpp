@@ -1,0 +1,73 @@
+#include "common/error.h"
+#include "common/text_file.h"
+#include "support/temp_env.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace nordvane {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(SplitLines, acceptsEveryLineEndAndAnOpenLastLine) {
+    EXPECT_EQ(split_lines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(split_lines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
+    EXPECT_TRUE(split_lines("").empty());
+    EXPECT_EQ(split_lines("\xFF\xFE;x"), (std::vector<std::string>{"\xFF\xFE;x"}));
+}
+
+TEST(JoinLines, endsEveryLineWithCrLf) {
+    EXPECT_EQ(join_lines_crlf({"a", ""}), "a\r\n\r\n");
+    EXPECT_EQ(join_lines_crlf({}), "");
+}
+
+TEST(WriteFileAtomic, replacesWholeAndLeavesNoTemporaryFile) {
+    test::TempEnv env;
+    const fs::path file = env.root() / "f.txt";
+    write_lines_atomic(from_path(file), {"long old line", "second"});
+    write_lines_atomic(from_path(file), {"new"});
+    EXPECT_EQ(test::slurp(file), "new\r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(env.root())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4); // config, data, profile, f.txt
+}
+
+TEST(WriteFileAtomic, failureLeavesTheOldFileWhole) {
+    test::TempEnv env;
+    const fs::path file = env.root() / "keep.txt";
+    write_lines_atomic(from_path(file), {"old"});
+    // The temporary folder does not exist, so the new content cannot be written.
+    EXPECT_THROW(write_lines_atomic(from_path(file), {"new"}, from_path(env.root() / "missing")),
+                 Error);
+    EXPECT_EQ(test::slurp(file), "old\r\n");
+    // A folder in the target's place cannot be replaced either.
+    fs::create_directories(env.root() / "dir.txt" / "inner");
+    try {
+        write_lines_atomic(from_path(env.root() / "dir.txt"), {"x"});
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Unable to create file"), std::string::npos);
+    }
+}
+
+TEST(WriteFileExclusive, neverReplaces) {
+    test::TempEnv env;
+    const fs::path file = env.root() / "once.txt";
+    EXPECT_TRUE(write_file_exclusive(from_path(file), "first"));
+    EXPECT_FALSE(write_file_exclusive(from_path(file), "second"));
+    EXPECT_EQ(test::slurp(file), "first");
+}
+
+TEST(ReadFile, namesTheMissingFile) {
+    try {
+        read_file("/nonexistent/nordvane.log");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to open file \"/nonexistent/nordvane.log\"");
+    }
+}
+
+} // namespace
+} // namespace nordvane

@@ -1,0 +1,33 @@
+#include "support/gui_test_support.h"
+
+#include "app/app_end.h"
+#include "app/message_box.h"
+
+namespace nordvane::test {
+
+ScriptedBoxes::ScriptedBoxes() {
+    reset_app_end_for_testing();
+    set_message_box_handler([this](const QString& text, const QString& caption, int flags) {
+        shown_.push_back({text, caption, flags});
+        if (!answers_.empty()) {
+            const int id = answers_.front();
+            answers_.pop_front();
+            return id;
+        }
+        return (flags >= 0 && (flags & 0x0F) == kMbYesNo) ? int(kIdNo) : int(kIdOk);
+    });
+}
+
+ScriptedBoxes::~ScriptedBoxes() {
+    set_message_box_handler(nullptr);
+}
+
+QStringList ScriptedBoxes::texts() const {
+    QStringList out;
+    for (const ShownBox& box : shown_) {
+        out << box.text;
+    }
+    return out;
+}
+
+} // namespace nordvane::test

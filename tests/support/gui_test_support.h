@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace nordvane::test {
+
+struct ShownBox {
+    QString text;
+    QString caption;
+    int flags = 0; // -1 for a plain message
+};
+
+// Answers every message box from a script and records what was shown. A box
+// with no scripted answer gets OK (or No for a question). Installed for its
+// lifetime; the application's end request is reset on construction.
+class ScriptedBoxes {
+  public:
+    ScriptedBoxes();
+    ~ScriptedBoxes();
+    ScriptedBoxes(const ScriptedBoxes&) = delete;
+    ScriptedBoxes& operator=(const ScriptedBoxes&) = delete;
+
+    void answer(int id) { answers_.push_back(id); } // kIdYes, kIdNo, kIdOk
+    const std::vector<ShownBox>& shown() const { return shown_; }
+    QStringList texts() const;
+    void clear() { shown_.clear(); }
+
+  private:
+    std::deque<int> answers_;
+    std::vector<ShownBox> shown_;
+};
+
+} // namespace nordvane::test
