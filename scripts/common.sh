@@ -27,7 +27,7 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 libx11-dev libxtst-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils python3)
+TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {

@@ -1,0 +1,157 @@
+"""Whole-program test support: a private X display, a private home, and
+xdotool to find windows and press keys."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+class Session:
+    """A private Xvfb display (optionally with openbox) and private XDG
+    folders. Use as a context manager."""
+
+    def __init__(self, window_manager=False, with_display=True):
+        self.window_manager = window_manager
+        self.with_display = with_display
+        self.root = tempfile.mkdtemp(prefix="nordvane-e2e-")
+        self.config = os.path.join(self.root, "config")
+        self.data_home = os.path.join(self.root, "data")
+        os.makedirs(self.config)
+        os.makedirs(self.data_home)
+        self.data = os.path.join(self.data_home, "Nordvane")
+        self.settings_file = os.path.join(self.config, "Kavrel", "Nordvane.reg")
+        self._procs = []
+        self.display = None
+
+    def __enter__(self):
+        if self.with_display:
+            self._start_xvfb()
+            if self.window_manager:
+                self._procs.append(subprocess.Popen(
+                    ["openbox", "--sm-disable"], env=self.env(),
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                self.wait_for(lambda: self._wm_ready(), 10, "openbox did not start")
+        return self
+
+    def __exit__(self, *exc):
+        for proc in reversed(self._procs):
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def _start_xvfb(self):
+        read_fd, write_fd = os.pipe()
+        proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self._procs.append(proc)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        check(number.strip(), "Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def _wm_ready(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env(),
+                             capture_output=True, text=True)
+        return "window id" in out.stdout
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)
+        env["XDG_CONFIG_HOME"] = self.config
+        env["XDG_DATA_HOME"] = self.data_home
+        env["HOME"] = self.root
+        if self.display:
+            env["DISPLAY"] = self.display
+        else:
+            env.pop("DISPLAY", None)
+            env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def start(self, args, **extra_env):
+        proc = subprocess.Popen(args, env=self.env(**extra_env), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        self._procs.append(proc)
+        return proc
+
+    @staticmethod
+    def wait_for(predicate, timeout, message):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            result = predicate()
+            if result:
+                return result
+            time.sleep(0.05)
+        raise TestFailure(message)
+
+    def xdotool(self, *args):
+        out = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True)
+        return out.stdout.strip()
+
+    def find_windows(self, name):
+        """Visible windows whose title matches the regular expression."""
+        out = self.xdotool("search", "--onlyvisible", "--name", name)
+        return [w for w in out.split() if w]
+
+    def wait_window(self, name, timeout=20):
+        return self.wait_for(lambda: (self.find_windows(name) or [None])[0], timeout,
+                             "no window titled %r appeared" % name)
+
+    def window_name(self, window):
+        return self.xdotool("getwindowname", window)
+
+    def press(self, window, *keys):
+        """Gives the window the focus and presses the keys (xdotool key names)."""
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def click(self, window, x, y):
+        self.xdotool("mousemove", "--window", window, str(x), str(y))
+        self.xdotool("click", "1")
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env(), check=False)
+
+    @staticmethod
+    def wait_exit(proc, timeout=20):
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TestFailure("the program did not end")
+        return proc.returncode
+
+
+def run_cases(cases):
+    """Runs each function of the list; prints the closing line; exits 1 on failure."""
+    failed = 0
+    for case in cases:
+        try:
+            case()
+            print("ok   %s" % case.__name__)
+        except TestFailure as e:
+            failed += 1
+            print("FAIL %s: %s" % (case.__name__, e))
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
+    sys.exit(1 if failed else 0)
