@@ -1,0 +1,20 @@
+#pragma once
+
+#include "common/timestamp.h"
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace nordvane {
+
+// The time of a batch: its file's last-modification time as local wall-clock
+// time, the seconds rounded down to an even number. Nothing when the file's
+// time cannot be read.
+std::optional<Timestamp> batch_time(const std::string& path);
+
+// The local calendar date and time of a system time (the platform's
+// localtime); false when the platform cannot convert it.
+bool local_broken_down_time(std::time_t time, std::tm& local);
+
+} // namespace nordvane

@@ -1,0 +1,9 @@
+#include "cabrillo/batch_time.h"
+
+namespace nordvane {
+
+bool local_broken_down_time(std::time_t time, std::tm& local) {
+    return localtime_s(&local, &time) == 0;
+}
+
+} // namespace nordvane

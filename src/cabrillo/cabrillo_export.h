@@ -1,0 +1,46 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace nordvane {
+
+// The 18 header lines the export starts with; several end with one blank,
+// which is part of the text (the operator types the value behind it).
+std::vector<std::string> cabrillo_header_template();
+
+inline constexpr const char* kCbrSavedText = "CBR log file saved.";
+inline constexpr const char* kCbrLeftoversText =
+    "CBR log has been saved, but some of the QTCs could not be matched to QSOs and were not "
+    "included in the output log. Review not included QTCs manually. For more info please refer "
+    "to documentation.";
+
+struct CbrResult {
+    // Batch files are left directly in "sent" or "received": they found no
+    // contact and are missing from the log.
+    bool leftovers = false;
+};
+
+// The closing message of an export.
+const char* closing_text(const CbrResult& result);
+
+// Writes the Cabrillo log to path: the header lines, then for every contact of
+// the contest window (MixW's log, used contacts included) its QSO: line and
+// the QTC: lines of the received and then the sent batch placed on it.
+// Batches placed by the last export first return from "used"; each batch
+// placed now moves into "used". The file is written whole beside the target
+// and renamed over it. qso_lines receives the contacts' raw log lines.
+// Failures (MixW log, used.log, a batch file, the output) propagate; the
+// batches placed up to then stay in "used".
+CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& header,
+                       std::vector<std::string>& qso_lines);
+
+// nordvane -export OUTPUT [HEADER_FILE] (arguments without the program name):
+// the export without a window, the header being the template or the lines of
+// HEADER_FILE. Prints the closing text on out and returns 0; prints a failure
+// on err and returns 1.
+int run_export_command(const std::vector<std::string>& arguments, std::ostream& out,
+                       std::ostream& err);
+
+} // namespace nordvane

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "common/timestamp.h"
+#include "mixw/mixw_log.h"
+#include "store/data_store.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace nordvane {
+
+// One day, the limit of "near in time" when batches and contacts are matched.
+inline constexpr std::int64_t kMatchWindowMs = kMsPerDay;
+
+// A file directly in a kind folder whose name ends in ".txt" (any letter case).
+struct BatchFileEntry {
+    std::string name; // the file name alone, UTF-8
+    std::string path; // folder + separator + name
+};
+
+// The batch files directly in a folder (folders themselves are left out),
+// sorted by the bytes of their names so ties are decided the same way on every
+// platform. A missing folder gives none.
+std::vector<BatchFileEntry> list_batch_files(const std::string& folder);
+
+// The station a batch file belongs to: the text after the last '_' of its
+// name, with every ".txt" and then every ".TXT" removed, decoded as the data
+// store encodes calls (Q1ABC%2FP -> Q1ABC/P). A name without '_' names no
+// station.
+std::optional<std::string> batch_station(std::string_view file_name);
+
+// The whole seconds between two instants, sign ignored; a distance beyond the
+// 32-bit range is held as the largest 32-bit value.
+std::int32_t distance_seconds(Timestamp a, Timestamp b);
+
+// The lowest index holding the smallest value; -1 for no values.
+int ArrayMinimum(const std::vector<std::int32_t>& values);
+
+// The QTC: lines of a batch (its file's lines) placed under contact q: the
+// group number from line 2, one line per summary from line 4 on. A summary
+// with fewer than three pieces has the missing ones empty.
+std::vector<std::string> qtc_to_cbr(const std::vector<std::string>& batch_lines, BatchKind kind,
+                                    const QSO& q);
+// The same, reading the batch file.
+std::vector<std::string> qtc_to_cbr(const std::string& path, BatchKind kind, const QSO& q);
+
+// A batch file with fewer than two lines holds no QTC group: it is never
+// placed, so it stays in its folder and is reported as left over.
+bool is_placeable_batch(const std::vector<std::string>& batch_lines);
+
+// Moves a file into another folder under the same name, never replacing a file
+// there. False when the file stays where it is.
+bool move_batch_file(const std::string& from_folder, const std::string& name,
+                     const std::string& to_folder);
+
+// Every batch file in received/used, then in sent/used, goes back into its
+// kind folder; one that cannot be moved (a file of that name is already
+// there) stays in "used" without a word.
+void return_used_batches();
+
+// Places the stored batches under the contacts of one export. A batch belongs
+// to the contact with its station nearest in time: a contact takes the nearest
+// batch of its station not written more than a day after it, unless a contact
+// with the same station, at or after it in the log and within a day of it, is
+// strictly nearer to that batch. Ties go to the earlier contact and to the file
+// listed first. A placed batch moves into "used" and is not placed again.
+//
+// Both kind folders are listed once and indexed by station, and the contacts
+// by station in log order, so each contact looks only at its own station.
+class QtcMatcher {
+  public:
+    // qso_lines: the raw log lines of the export, all parseable; they must
+    // outlive the matcher. The kind folders are read now.
+    explicit QtcMatcher(const std::vector<std::string>& qso_lines);
+
+    // The QTC: lines of the batch in the kind folder placed on contact q (its
+    // raw log line given as line); none when no batch belongs to it. Moves the
+    // chosen file into "used".
+    std::vector<std::string> get_matching_qtc(const QSO& q, const std::string& line,
+                                              BatchKind kind);
+
+    // True when a contact with the station of line, at or after the first
+    // occurrence of line in the log and within a day of it, lies strictly
+    // nearer to batch_time than distance seconds.
+    bool check_later_qso(const std::string& line, std::int32_t distance,
+                         Timestamp batch_time) const;
+
+  private:
+    struct Contact {
+        std::size_t index;
+        Timestamp date_time;
+    };
+    struct Batch {
+        std::string name;
+        std::string path;
+        Timestamp time;
+        bool placed = false;
+        bool loaded = false;
+        std::vector<std::string> lines;
+    };
+    using Station = std::unordered_map<std::string, std::vector<Batch>>;
+
+    std::size_t first_index(std::string_view line) const;
+    bool later_nearer(std::size_t from, const std::string& call, Timestamp date_time,
+                      std::int32_t distance, Timestamp batch_time) const;
+    Station& folder(BatchKind kind) { return kind == BatchKind::Sent ? sent_ : received_; }
+    static Station index_folder(BatchKind kind);
+
+    const std::vector<std::string>& qso_lines_;
+    std::unordered_map<std::string_view, std::size_t> first_;
+    std::unordered_map<std::string, std::vector<Contact>> contacts_;
+    Station received_;
+    Station sent_;
+};
+
+} // namespace nordvane

@@ -1,0 +1,103 @@
+#include "cabrillo/save_log_dialog.h"
+
+#include "app/message_box.h"
+#include "cabrillo/cabrillo_export.h"
+#include "ui_save_log_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace nordvane {
+namespace {
+
+Tsave_log_f::FileDialogHook& file_dialog_hook() {
+    static Tsave_log_f::FileDialogHook hook;
+    return hook;
+}
+
+QString initial_folder() {
+#ifdef _WIN32
+    return QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")) +
+           QStringLiteral("/Desktop");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+#endif
+}
+
+} // namespace
+
+Tsave_log_f::Tsave_log_f(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::Tsave_log_f>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(457, 360);
+    if (QScreen* s = screen()) {
+        move(s->availableGeometry().center() - rect().center());
+    }
+
+    QStringList lines;
+    for (const std::string& line : cabrillo_header_template()) {
+        lines << QString::fromStdString(line);
+    }
+    ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+
+    connect(ui->btnSave, &QPushButton::clicked, this, &Tsave_log_f::btnSaveClick);
+    FormCreate();
+}
+
+Tsave_log_f::~Tsave_log_f() = default;
+
+void Tsave_log_f::FormCreate() {}
+
+void Tsave_log_f::set_file_dialog_hook(FileDialogHook hook) {
+    file_dialog_hook() = std::move(hook);
+}
+
+QString Tsave_log_f::get_file_path() {
+    QFileDialog dialog(this, QStringLiteral("Select file"), initial_folder(),
+                       QStringLiteral("Cabrillo files (*.cbr);;All files (*.*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("cbr"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.selectNameFilter(QStringLiteral("Cabrillo files (*.cbr)"));
+    if (file_dialog_hook()) {
+        return file_dialog_hook()(dialog);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+std::vector<std::string> Tsave_log_f::header_lines() const {
+    // The memo's lines as the operator left them; an emptied memo has none.
+    std::vector<std::string> lines;
+    const QString text = ui->Memo1->toPlainText();
+    if (text.isEmpty()) {
+        return lines;
+    }
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+void Tsave_log_f::save_log_cbr() {
+    const QString path = get_file_path();
+    if (path.isEmpty()) {
+        return;
+    }
+    const CbrResult result = nordvane::save_log_cbr(path.toStdString(), header_lines(), qso_lines);
+    message_box(QString::fromUtf8(closing_text(result)), QStringLiteral("Info"),
+                result.leftovers ? kMbIconWarning : kMbIconInformation);
+    accept();
+}
+
+void Tsave_log_f::btnSaveClick() {
+    run_guarded([this] { save_log_cbr(); });
+}
+
+} // namespace nordvane
