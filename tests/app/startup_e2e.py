@@ -24,6 +24,25 @@ def first_start_creates_the_data_tree_and_the_defaults():
         check(proc.poll() is None, "the program ended by itself")
 
 
+def a_configured_start_rewrites_nothing():
+    with Session() as s:
+        first = s.start([NORDVANE])
+        s.wait_window("^Nordvane 0.1 Settings$")
+        first.kill()
+        first.wait()
+        used_log = os.path.join(s.data, "used.log")
+        with open(used_log, "wb") as f:
+            f.write(b"Q9ME;Q1ABC;20250101000000\r\n")
+        before = os.stat(s.settings_file).st_mtime_ns
+        second = s.start([NORDVANE])
+        s.wait_window("^Nordvane 0.1 Settings$")
+        second.kill()
+        second.wait()
+        check(os.stat(s.settings_file).st_mtime_ns == before, "settings rewritten")
+        with open(used_log, "rb") as f:
+            check(f.read() == b"Q9ME;Q1ABC;20250101000000\r\n", "used.log changed")
+
+
 def unconfigured_receive_says_so_and_writes_no_settings():
     with Session() as s:
         proc = s.start([NORDVANE, "-receive", "Q2XYZ"])
@@ -36,8 +55,6 @@ def unconfigured_receive_says_so_and_writes_no_settings():
 
 def unknown_argument_is_named_and_ends_with_an_error_status():
     with Session() as s:
-        with open(os.path.join(s.root, "dummy"), "w"):
-            pass
         # Configure first: a start without arguments writes the defaults.
         first = s.start([NORDVANE])
         s.wait_window("^Nordvane 0.1 Settings$")
@@ -51,6 +68,7 @@ def unknown_argument_is_named_and_ends_with_an_error_status():
 
 run_cases([
     first_start_creates_the_data_tree_and_the_defaults,
+    a_configured_start_rewrites_nothing,
     unconfigured_receive_says_so_and_writes_no_settings,
     unknown_argument_is_named_and_ends_with_an_error_status,
 ])
