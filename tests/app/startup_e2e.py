@@ -35,7 +35,7 @@ def a_configured_start_rewrites_nothing():
             f.write(b"Q9ME;Q1ABC;20250101000000\r\n")
         before = os.stat(s.settings_file).st_mtime_ns
         second = s.start([NORDVANE])
-        s.wait_window("^Nordvane 0.1 Settings$")
+        s.wait_window("^Nordvane 0.1 Settings$", proc=second)
         second.kill()
         second.wait()
         check(os.stat(s.settings_file).st_mtime_ns == before, "settings rewritten")

@@ -115,9 +115,16 @@ class Session:
         out = self.xdotool("search", "--onlyvisible", "--name", name)
         return [w for w in out.split() if w]
 
-    def wait_window(self, name, timeout=20):
-        return self.wait_for(lambda: (self.find_windows(name) or [None])[0], timeout,
-                             "no window titled %r appeared" % name)
+    def wait_window(self, name, timeout=30, proc=None):
+        """The first visible window whose title matches; with proc, fails early
+        (showing its output) when that process ends first."""
+        def found():
+            if proc is not None and proc.poll() is not None:
+                out, err = proc.communicate()
+                raise TestFailure("the program ended with %s before a window titled %r "
+                                  "appeared: %s %s" % (proc.returncode, name, out, err))
+            return (self.find_windows(name) or [None])[0]
+        return self.wait_for(found, timeout, "no window titled %r appeared" % name)
 
     def window_name(self, window):
         return self.xdotool("getwindowname", window)
