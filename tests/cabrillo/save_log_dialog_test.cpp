@@ -1,0 +1,183 @@
+#include "app/message_box.h"
+#include "cabrillo/cabrillo_export.h"
+#include "cabrillo/cabrillo_fixture.h"
+#include "cabrillo/save_log_dialog.h"
+#include "common/text_file.h"
+#include "store/data_store.h"
+#include "support/gui_test_support.h"
+#include "support/temp_env.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+using namespace nordvane;
+namespace fs = std::filesystem;
+
+class SaveLogDialogTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TempEnv> env;
+    fs::path log;
+    fs::path out;
+    QByteArray saved_home;
+
+    void press_save(Tsave_log_f& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnSave")),
+                          Qt::LeftButton);
+    }
+    QPlainTextEdit* memo(Tsave_log_f& dialog) {
+        return dialog.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    }
+    void answer(const fs::path& path) {
+        Tsave_log_f::set_file_dialog_hook(
+            [path](QFileDialog&) { return QString::fromStdString(from_path(path)); });
+    }
+
+  private slots:
+    void init() {
+        env = std::make_unique<test::TempEnv>();
+        saved_home = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(from_path(env->root())));
+        create_data_folders();
+        log = env->root() / "mixw.log";
+        out = env->root() / "contest.cbr";
+        env->configure(from_path(log), "2025-06-01 00:00", "2025-06-30 23:59");
+        test::spit(log, test::mixw_contact("Q1ABC", test::june(14, 12, 0)) + "\r\n");
+        test::write_batch(env->data() / "received/used/001_Q1ABC.txt", test::batch_lines("1/1"),
+                          test::june(14, 12, 1));
+    }
+
+    void cleanup() {
+        Tsave_log_f::set_file_dialog_hook(nullptr);
+        qputenv("HOME", saved_home);
+        env.reset();
+    }
+
+    void formAndTemplate() {
+        Tsave_log_f dialog(nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Save CBR"));
+        QCOMPARE(dialog.size(), QSize(457, 360));
+        QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label1"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Cabrillo header:"));
+        QCOMPARE(label->pos(), QPoint(16, 8));
+        QCOMPARE(memo(dialog)->geometry(), QRect(16, 32, 424, 272));
+        auto* save = dialog.findChild<QPushButton*>(QStringLiteral("btnSave"));
+        QCOMPARE(save->text(), QStringLiteral("Save"));
+        QCOMPARE(save->geometry(), QRect(365, 312, 75, 25));
+
+        const QStringList lines = memo(dialog)->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 18);
+        QCOMPARE(lines[0], QStringLiteral("START-OF-LOG: 3.0"));
+        QCOMPARE(lines[3], QStringLiteral("CALLSIGN: "));
+        QCOMPARE(lines[17], QStringLiteral("SOAPBOX: "));
+    }
+
+    void fileDialogQuestion() {
+        fs::create_directories(env->root() / "Desktop");
+        QString title;
+        QStringList filters;
+        QString selected;
+        QString suffix;
+        QString folder;
+        bool confirm = true;
+        bool save_mode = false;
+        Tsave_log_f::set_file_dialog_hook([&](QFileDialog& d) {
+            title = d.windowTitle();
+            filters = d.nameFilters();
+            selected = d.selectedNameFilter();
+            suffix = d.defaultSuffix();
+            folder = d.directory().absolutePath();
+            confirm = !d.testOption(QFileDialog::DontConfirmOverwrite);
+            save_mode = d.acceptMode() == QFileDialog::AcceptSave;
+            return QStringLiteral("/chosen/file.cbr");
+        });
+        Tsave_log_f dialog(nullptr);
+        QCOMPARE(dialog.get_file_path(), QStringLiteral("/chosen/file.cbr"));
+        QCOMPARE(title, QStringLiteral("Select file"));
+        QCOMPARE(filters, (QStringList{QStringLiteral("Cabrillo files (*.cbr)"),
+                                       QStringLiteral("All files (*.*)")}));
+        QCOMPARE(selected, QStringLiteral("Cabrillo files (*.cbr)"));
+        QCOMPARE(suffix, QStringLiteral("cbr"));
+        QCOMPARE(folder, QString::fromStdString(from_path(env->root() / "Desktop")));
+        QVERIFY(!confirm);
+        QVERIFY(save_mode);
+    }
+
+    void cancelLeavesEverythingAsItWas() {
+        test::ScriptedBoxes boxes;
+        Tsave_log_f::set_file_dialog_hook([](QFileDialog&) { return QString(); });
+        Tsave_log_f dialog(nullptr);
+        dialog.show();
+        press_save(dialog);
+        QVERIFY(boxes.shown().empty());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(fs::exists(env->data() / "received/used/001_Q1ABC.txt"));
+        QVERIFY(!fs::exists(env->data() / "received/001_Q1ABC.txt"));
+        QVERIFY(dialog.qso_lines.empty());
+    }
+
+    void saveWritesTheMemoAndCloses() {
+        test::ScriptedBoxes boxes;
+        answer(out);
+        Tsave_log_f dialog(nullptr);
+        dialog.show();
+        memo(dialog)->setPlainText(QStringLiteral("START-OF-LOG: 3.0\nCALLSIGN: Q9MÉ\n"));
+        press_save(dialog);
+        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QCOMPARE(boxes.shown()[0].text, QStringLiteral("CBR log file saved."));
+        QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Info"));
+        QCOMPARE(boxes.shown()[0].flags, 64);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const std::vector<std::string> lines = read_lines(from_path(out));
+        QCOMPARE(lines.size(), std::size_t{5});
+        QCOMPARE(lines[1], std::string("CALLSIGN: Q9M\xC3\x89"));
+        QCOMPARE(lines[2], std::string()); // the memo's last, empty line
+        QCOMPARE(lines[3].substr(0, 5), std::string("QSO: "));
+        QCOMPARE(lines[4].substr(0, 5), std::string("QTC: "));
+        QCOMPARE(dialog.qso_lines.size(), std::size_t{1});
+    }
+
+    void leftoversWarnAndAnEmptiedMemoWritesNoHeader() {
+        test::ScriptedBoxes boxes;
+        test::spit(env->data() / "sent/notes.doc", "x");
+        answer(out);
+        Tsave_log_f dialog(nullptr);
+        dialog.show();
+        memo(dialog)->clear();
+        press_save(dialog);
+        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QCOMPARE(boxes.shown()[0].text, QString::fromUtf8(kCbrLeftoversText));
+        QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Info"));
+        QCOMPARE(boxes.shown()[0].flags, 48);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(read_lines(from_path(out)).front().substr(0, 5), std::string("QSO: "));
+    }
+
+    void failureShowsTheErrorAndTheDialogStays() {
+        test::ScriptedBoxes boxes;
+        fs::remove(log);
+        answer(out);
+        Tsave_log_f dialog(nullptr);
+        dialog.show();
+        press_save(dialog);
+        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Error"));
+        QCOMPARE(boxes.shown()[0].flags, 16);
+        QVERIFY(boxes.shown()[0].text.contains(QStringLiteral("mixw.log")));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!fs::exists(out));
+        // The batches of the last export have returned all the same.
+        QVERIFY(fs::exists(env->data() / "received/001_Q1ABC.txt"));
+    }
+};
+
+QTEST_MAIN(SaveLogDialogTest)
+#include "save_log_dialog_test.moc"
