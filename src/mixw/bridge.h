@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mixw/window_system.h"
+
 #include <functional>
 #include <string>
 
@@ -11,7 +13,17 @@ namespace nordvane {
 // written, and then touches no window.
 void send_to_mixw(const std::string& text);
 
-// What runs between two key events so the program's own windows stay alive
+// The same on a given desktop.
+void send_to_mixw(const std::string& text, WindowSystem& windows);
+
+// One window of the enumeration: when it is visible and its title (the first
+// 127 bytes) holds the MixWWindowTitle setting, read afresh for each visible
+// window, the window is brought to the front, gets the chord, and the window
+// that was active before gets the keyboard back. Always true: the
+// enumeration goes on to the last window.
+bool enum_windows_proc(WindowSystem& windows, WindowHandle window);
+
+// What runs after each key event so the program's own windows stay alive
 // (the GUI installs its event processing here).
 void set_event_pump(std::function<void()> pump);
 

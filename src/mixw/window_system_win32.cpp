@@ -1,0 +1,70 @@
+// The desktop on Windows: the Win32 window manager and SendInput.
+#include "mixw/window_system.h"
+
+#include <windows.h>
+
+namespace nordvane {
+namespace {
+
+constexpr int kTitleBufferSize = 128;
+
+HWND to_hwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(window);
+}
+
+WindowHandle to_handle(HWND window) {
+    return reinterpret_cast<WindowHandle>(window);
+}
+
+BOOL CALLBACK visit_window(HWND window, LPARAM visit) {
+    const auto& callback = *reinterpret_cast<const std::function<bool(WindowHandle)>*>(visit);
+    return callback(to_handle(window)) ? TRUE : FALSE;
+}
+
+class Win32WindowSystem final : public WindowSystem {
+  public:
+    void enum_windows(const std::function<bool(WindowHandle)>& visit) override {
+        EnumWindows(visit_window, reinterpret_cast<LPARAM>(&visit));
+    }
+
+    std::string window_text(WindowHandle window) override {
+        char buffer[kTitleBufferSize] = {};
+        const int length = GetWindowTextA(to_hwnd(window), buffer, kTitleBufferSize);
+        return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+    }
+
+    bool is_window_visible(WindowHandle window) override {
+        return IsWindowVisible(to_hwnd(window)) != FALSE;
+    }
+
+    WindowHandle find_window(const std::string& title) override {
+        return to_handle(FindWindowA(nullptr, title.c_str()));
+    }
+
+    WindowHandle active_window() override { return to_handle(GetActiveWindow()); }
+
+    void set_foreground_window(WindowHandle window) override {
+        SetForegroundWindow(to_hwnd(window));
+    }
+
+    void sleep_ms(unsigned milliseconds) override { Sleep(milliseconds); }
+
+    void send_key(std::uint16_t virtual_key, bool key_up) override {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtual_key;
+        input.ki.wScan = 0;
+        input.ki.dwFlags = key_up ? KEYEVENTF_KEYUP : 0;
+        input.ki.time = 0;
+        input.ki.dwExtraInfo = 0;
+        SendInput(1, &input, sizeof(INPUT));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<WindowSystem> make_platform_window_system() {
+    return std::make_unique<Win32WindowSystem>();
+}
+
+} // namespace nordvane

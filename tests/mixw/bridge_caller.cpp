@@ -1,0 +1,150 @@
+// bridge-caller: a program of its own that hands text to MixW the way the
+// dialogs do, for the whole-desktop tests of the transmit bridge.
+//
+//   bridge-caller --title SETTING
+//
+// Writes the settings (MixWWindowTitle = SETTING) and the data folder, opens
+// a window of its own and takes the keyboard (skipped without a display),
+// prints "ready 0x<window id>" (0x0 without a window), then reads commands
+// from stdin:
+//   send TEXT   calls send_to_mixw(TEXT) and prints
+//               "done focus=0x<focus window> pumps=<event pumps>"
+//               or "error <message>"
+//   quit        ends the program
+#include "common/error.h"
+#include "mixw/bridge.h"
+#include "settings/settings_store.h"
+#include "store/data_store.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+Window input_focus(Display* d) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus;
+}
+
+bool has_window_manager(Display* d) {
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                       &count, &remaining, &data);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return count == 1;
+}
+
+// The caller's own window, with the keyboard: the window manager focuses a
+// new window; without one the program takes the focus itself.
+Window open_own_window(Display* d) {
+    const int screen = DefaultScreen(d);
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 400, 300, 240, 80, 1,
+                                         BlackPixel(d, screen), WhitePixel(d, screen));
+    XStoreName(d, w, "Nordvane caller");
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, w, &hints);
+    XSelectInput(d, w, StructureNotifyMask | FocusChangeMask | KeyPressMask);
+    // A window manager that is still starting may drop the map request:
+    // ask again until the window is up.
+    bool mapped = false;
+    for (int attempt = 0; attempt < 40 && !mapped; ++attempt) {
+        XMapWindow(d, w);
+        XFlush(d);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (!mapped && std::chrono::steady_clock::now() < until) {
+            XEvent e;
+            if (XCheckTypedWindowEvent(d, w, MapNotify, &e)) {
+                mapped = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+    if (!has_window_manager(d)) {
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (input_focus(d) != w && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return input_focus(d) == w ? w : None;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace nordvane;
+    if (argc != 3 || std::string(argv[1]) != "--title") {
+        std::fprintf(stderr, "usage: bridge-caller --title SETTING\n");
+        return 2;
+    }
+    try {
+        if (!settings_exist()) {
+            write_default_settings();
+        }
+        write_reg_string(kMixWWindowTitle, argv[2]);
+        if (!data_folders_exist()) {
+            create_data_folders();
+        }
+    } catch (const Error& e) {
+        std::fprintf(stderr, "bridge-caller: %s\n", e.what());
+        return 2;
+    }
+
+    Display* d = XOpenDisplay(nullptr);
+    Window own = None;
+    if (d != nullptr) {
+        own = open_own_window(d);
+        if (own == None) {
+            std::fprintf(stderr, "bridge-caller: the own window did not get the focus\n");
+            return 3;
+        }
+    }
+    int pumps = 0;
+    set_event_pump([d, &pumps] {
+        ++pumps;
+        while (d != nullptr && XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+        }
+    });
+    std::printf("ready 0x%lx\n", own);
+    std::fflush(stdout);
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.rfind("send ", 0) == 0) {
+            pumps = 0;
+            try {
+                send_to_mixw(line.substr(5));
+                std::printf("done focus=0x%lx pumps=%d\n", d != nullptr ? input_focus(d) : 0UL,
+                            pumps);
+            } catch (const Error& e) {
+                std::printf("error %s\n", e.what());
+            }
+            std::fflush(stdout);
+        } else if (line == "quit") {
+            break;
+        }
+    }
+    if (d != nullptr) {
+        XCloseDisplay(d);
+    }
+    return 0;
+}

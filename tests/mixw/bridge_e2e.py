@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""The transmit bridge on a real X11 desktop: bridge-caller hands texts to
+mixw-sim windows on a private Xvfb, with no window manager or with openbox.
+
+    bridge_e2e.py CALLER MIXW_SIM (none | openbox | nodisplay)
+"""
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+CALLER, SIM, MODE = sys.argv[1], sys.argv[2], sys.argv[3]
+TIMEOUT = 10.0
+CHORD_KEYS = ("down Control_L\ndown Shift_L\ndown F12\n"
+              "up F12\nup Shift_L\nup Control_L\n")
+
+started = []  # every process this test started, ended at the end
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def wait_until(predicate, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.01)
+    raise RuntimeError("timed out waiting for " + what)
+
+
+def start(args, env, **kwargs):
+    p = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         **kwargs)
+    p.pending = b""
+    started.append(p)
+    return p
+
+
+def tell(p, *lines):
+    p.stdin.write("".join(line + "\n" for line in lines).encode())
+    p.stdin.flush()
+
+
+def read_line(p, what):
+    """The next line the program prints, waiting at most TIMEOUT."""
+    deadline = time.monotonic() + TIMEOUT
+    while b"\n" not in p.pending:
+        ready, _, _ = select.select([p.stdout], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            raise RuntimeError("timed out waiting for " + what)
+        chunk = os.read(p.stdout.fileno(), 4096)
+        if not chunk:
+            raise RuntimeError(what + ": the program ended (status %s)" % p.wait(5))
+        p.pending += chunk
+    line, p.pending = p.pending.split(b"\n", 1)
+    return line.decode().strip()
+
+
+def ready_id(p, what):
+    line = read_line(p, what)
+    if not line.startswith("ready "):
+        raise RuntimeError("%s: unexpected %r" % (what, line))
+    return int(line.split()[1], 16)
+
+
+def slurp(path):
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1")
+
+
+def start_xvfb(env):
+    read_fd, write_fd = os.pipe()
+    start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24",
+           "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    # Xvfb writes the number and the line end separately, and ends when the
+    # pipe closes before both are read.
+    number = b""
+    deadline = time.monotonic() + TIMEOUT
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_fd], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(read_fd, 16) if ready else b""
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_fd)
+    if not number.endswith(b"\n"):
+        raise RuntimeError("Xvfb did not start")
+    number = number.decode().strip()
+    return ":" + number
+
+
+def xprop(env, *args):
+    return subprocess.run(["xprop", *args], env=env, capture_output=True, text=True).stdout
+
+
+def root_windows(env, prop):
+    out = xprop(env, "-root", prop)
+    if "#" not in out:
+        return []
+    return [int(w.strip(), 16) for w in out.split("#", 1)[1].split(",") if w.strip()]
+
+
+class Sim:
+    def __init__(self, folder, env, name, title, *flags, match):
+        self.transcript = os.path.join(folder, name + ".transcript")
+        self.keys = os.path.join(folder, name + ".keys")
+        self.match = match
+        self.name = name
+        self.proc = start([SIM, "--title", title, "--message",
+                           os.path.join(env["XDG_DATA_HOME"], "Nordvane", "message.txt"),
+                           "--transcript", self.transcript, "--keys", self.keys, *flags], env)
+        self.window = None
+
+    def finish(self, env):
+        """Handles every event sent so far, then ends."""
+        xprop(env, "-id", hex(self.window), "-f", "_MIXW_SIM_QUIT", "8s",
+              "-set", "_MIXW_SIM_QUIT", "1")
+        check(self.proc.wait(TIMEOUT) == 0, self.name + " ended cleanly")
+
+
+def run_desktop(folder, env):
+    env["DISPLAY"] = start_xvfb(env)
+    if MODE == "openbox":
+        start(["openbox", "--sm-disable"], env, stderr=subprocess.DEVNULL)
+        wait_until(lambda: root_windows(env, "_NET_SUPPORTING_WM_CHECK"), "openbox")
+        # openbox announces itself before it manages windows: a first window
+        # shows when it does.
+        probe = Sim(folder, env, "probe", "probe", match=False)
+        probe.window = ready_id(probe.proc, "probe window")
+        wait_until(lambda: probe.window in root_windows(env, "_NET_CLIENT_LIST"),
+                   "openbox to manage a window")
+        probe.finish(env)
+
+    sims = [
+        Sim(folder, env, "first", "MixW 3.2 - Q1TEST", match=True),
+        Sim(folder, env, "second", "Second MixW 3.2 - Q2TEST", match=True),
+        Sim(folder, env, "hidden", "MixW 3.2 - HIDDEN", "--hidden", match=False),
+        Sim(folder, env, "capitals", "MIXW 3.2 - CAPITALS", match=False),
+    ]
+    if MODE == "openbox":
+        sims.append(Sim(folder, env, "minimised", "MixW 3.2 - ICONIC", "--iconic", match=True))
+    for sim in sims:
+        sim.window = ready_id(sim.proc, sim.name + " window")
+    if MODE == "openbox":
+        managed = [s.window for s in sims if s.name != "hidden"]
+        wait_until(lambda: all(w in root_windows(env, "_NET_CLIENT_LIST") for w in managed),
+                   "the window manager to manage every window")
+        check("Iconic" in xprop(env, "-id", hex(sims[-1].window), "WM_STATE"),
+              "the minimised window starts minimised")
+
+    caller = start([CALLER, "--title", "MixW"], env)
+    own = ready_id(caller, "caller window")
+    matching = [s for s in sims if s.match]
+    sent = ""
+    for text in ("QTC 1/2", "AGN 2"):
+        tell(caller, "send " + text)
+        reply = read_line(caller, "send " + text)
+        check(reply == "done focus=%s pumps=%d" % (hex(own), 6 * len(matching)),
+              "after %r: focus back on the caller, 6 pumps per window: %r" % (text, reply))
+        sent += text + "\r\n"
+        for sim in matching:
+            wait_until(lambda: slurp(sim.transcript) == sent, sim.name + " transmitting " + text)
+    tell(caller, "quit")
+    check(caller.wait(TIMEOUT) == 0, "caller ended cleanly")
+
+    for sim in sims:
+        sim.finish(env)
+        want_text = sent if sim.match else ""
+        want_keys = CHORD_KEYS * 2 if sim.match else ""
+        check(slurp(sim.transcript) == want_text,
+              "%s transmitted %r: %r" % (sim.name, want_text, slurp(sim.transcript)))
+        check(slurp(sim.keys) == want_keys,
+              "%s received exactly the chord per call: %r" % (sim.name, slurp(sim.keys)))
+    message = os.path.join(env["XDG_DATA_HOME"], "Nordvane", "message.txt")
+    check(slurp(message) == "AGN 2\r\n", "message.txt holds the last text")
+
+
+def run_without_display(env):
+    message = os.path.join(env["XDG_DATA_HOME"], "Nordvane", "message.txt")
+    for display in (None, ":4711"):  # no display named; a display that is not there
+        if display is None:
+            env.pop("DISPLAY", None)
+        else:
+            env["DISPLAY"] = display
+        caller = start([CALLER, "--title", "MixW"], env)
+        check(ready_id(caller, "caller") == 0, "no window of its own")
+        tell(caller, "send QTC 1/10", "quit")
+        reply = read_line(caller, "send")
+        check(reply == "done focus=0x0 pumps=0", "send without display: %r" % reply)
+        check(caller.wait(TIMEOUT) == 0, "caller ended cleanly")
+        check(slurp(message) == "QTC 1/10\r\n", "message.txt written without display")
+        os.remove(message)
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="nordvane-bridge-")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY")}
+    env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+    env["XDG_DATA_HOME"] = os.path.join(folder, "data")
+    env["HOME"] = folder
+    try:
+        if MODE == "nodisplay":
+            run_without_display(env)
+        else:
+            run_desktop(folder, env)
+    except Exception as e:  # a broken run is a failed test, with its reason
+        failures.append(str(e))
+        print("FAIL:", e, flush=True)
+    finally:
+        for p in reversed(started):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(folder, ignore_errors=True)
+    if failures:
+        sys.exit(1)
+    print("ok")
+
+
+main()
