@@ -13,7 +13,10 @@ void request_app_end() {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         // Queued, so the running handler ends before the loop stops; a
         // request made before the loop runs is seen by start-up instead.
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // exit() rather than quit(): quit() first asks every window to
+        // close, and the working dialogs refuse that, which cancels it.
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }
 }
 

@@ -32,7 +32,6 @@ int unknown_argument(const std::string& argument) {
 
 int run_application(QApplication& app, const std::vector<std::string>& arguments) {
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kProgramName));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     app.setQuitOnLastWindowClosed(false);
     set_event_pump([] { QCoreApplication::processEvents(); });

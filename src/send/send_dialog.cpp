@@ -1,21 +1,204 @@
 #include "send/send_dialog.h"
 
 #include "app/app_end.h"
+#include "app/line_edit_modes.h"
+#include "app/message_box.h"
+#include "common/strings.h"
+#include "mixw/bridge.h"
+#include "mixw/mixw_log.h"
+#include "send/send_texts.h"
+#include "settings/settings_store.h"
+#include "store/data_store.h"
+#include "ui_send_dialog.h"
 
 #include <QCloseEvent>
-#include <QLabel>
+#include <QPalette>
+#include <QShowEvent>
+#include <QTableWidgetItem>
+#include <algorithm>
+#include <array>
 
 namespace nordvane {
+namespace {
 
-TSend::TSend(QWidget* owner, const QString& call) : QDialog(owner), initial_call(call) {
-    setObjectName(QStringLiteral("Send"));
-    setWindowTitle(QStringLiteral("Nordvane - Send"));
-    new QLabel(call, this);
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TSend::TSend(QWidget* owner, const QString& call)
+    : QDialog(owner), ui(std::make_unique<Ui::Send>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    set_upper_case(ui->Call);
+    // The table takes no input, but its batch stays as readable as text.
+    QPalette palette = ui->qtcsg->palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::Base, QPalette::WindowText, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    }
+    ui->qtcsg->setPalette(palette);
+
+    const auto on_click = [this](QPushButton* button, void (TSend::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { run_guarded([this, handler] { (this->*handler)(); }); });
+    };
+    on_click(ui->btnGenerate, &TSend::btnGenerateClick);
+    on_click(ui->btnSendAll, &TSend::btnSendAllClick);
+    on_click(ui->btnSave, &TSend::btnSaveClick);
+    on_click(ui->btnCancel, &TSend::btnCancelClick);
+    for (int k = 1; k <= 10; ++k) {
+        QPushButton* button = send_buttons()[k - 1];
+        connect(button, &QPushButton::clicked, this,
+                [this, button, k] { run_guarded([this, button, k] { SendQSO(button, k); }); });
+    }
+
+    initial_call = call;
+    FormCreate();
+}
+
+TSend::~TSend() = default;
+
+void TSend::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_once) {
+        shown_once = true;
+        FormShow();
+    }
 }
 
 void TSend::closeEvent(QCloseEvent* event) {
     event->ignore();
+    FormClose();
+}
+
+void TSend::FormCreate() {
+    bool generate = false;
+    const bool created = run_guarded([this, &generate] {
+        available_qsos = read_mixw_log(true);
+        const int count = static_cast<int>(available_qsos.size());
+        const int setting = read_reg_int(kQSOCount);
+        if (count == 0) {
+            message_box(q(kNoUnusedQsosText), QStringLiteral("Error"), kMbIconWarning);
+            request_app_end();
+        }
+        if (!initial_call.isEmpty()) {
+            ui->Call->setText(q(upper_ascii(initial_call.toStdString())));
+        }
+        ui->QSOCount->setMaximum(std::min(count, 10));
+        if (count > setting) {
+            ui->QSOCount->setValue(setting);
+        } else {
+            ui->QSOCount->setMaximum(count);
+            ui->QSOCount->setValue(count);
+        }
+        ui->QSOCount_label->setText(q(found_in_log_text(count)));
+        generate = setting > 0 && !ui->Call->text().isEmpty();
+    });
+    if (!created) {
+        // Without the list of contacts there is nothing to generate from;
+        // the operator reads the error and cancels.
+        ui->btnGenerate->setEnabled(false);
+        return;
+    }
+    if (generate) {
+        run_guarded([this] { btnGenerateClick(); });
+    }
+}
+
+void TSend::FormShow() {
+    setFixedSize(400, height());
+    ui->Call->setFocus();
+}
+
+void TSend::FormClose() {
+    run_guarded([this] { btnCancelClick(); });
+}
+
+void TSend::btnGenerateClick() {
+    if (ui->Call->text().isEmpty()) {
+        show_message(q(kEnterCallText));
+        return;
+    }
+    const int n = ui->QSOCount->value();
+    const int available = static_cast<int>(available_qsos.size());
+    std::vector<std::string> batch;
+    std::vector<BatchRow> rows;
+    for (int i = 0; i < n && i < available; ++i) {
+        batch.push_back(available_qsos[i]);
+        rows.push_back(batch_row(parse_qso(available_qsos[i])));
+    }
+    const int k = next_batch_number(BatchKind::Sent);
+    const std::string header = batch_header(ui->Call->text().toStdString(), k, n);
+
+    batch_qsos = std::move(batch);
+    ui->qtcsg->clearContents();
+    ui->qtcsg->setRowCount(std::max(10, n));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        ui->qtcsg->setItem(r, 0, new QTableWidgetItem(q(rows[r].utc)));
+        ui->qtcsg->setItem(r, 1, new QTableWidgetItem(q(rows[r].call)));
+        ui->qtcsg->setItem(r, 2, new QTableWidgetItem(q(rows[r].nr)));
+    }
+    ui->qtc_label->setText(q(header));
+    for (int line = 10; line >= 1; --line) {
+        send_buttons()[line - 1]->setEnabled(n >= line);
+    }
+    ui->btnSendAll->setEnabled(true);
+    ui->btnSave->setEnabled(true);
+}
+
+void TSend::SendQSO(QObject* /*Sender*/, int k) {
+    send_to_mixw(send_qso_text(k, row_text_of(k)));
+}
+
+void TSend::btnSendAllClick() {
+    send_to_mixw(
+        send_all_text(ui->qtc_label->text().toStdString(), row_texts(ui->QSOCount->value())));
+}
+
+void TSend::btnSaveClick() {
+    const std::vector<std::string> lines =
+        sent_batch_lines(ui->qtc_label->text().toStdString(), row_texts(ui->QSOCount->value()));
+    save_batch_file(BatchKind::Sent, ui->Call->text().toStdString(), lines);
+    append_used_log(batch_qsos);
     request_app_end();
+}
+
+void TSend::btnCancelClick() {
+    if (!ui->btnSendAll->isEnabled()) {
+        request_app_end();
+        return;
+    }
+    if (message_box(q(kExitWithoutMarkingText), QStringLiteral("Are you sure?"),
+                    kMbYesNo | kMbIconQuestion) == kIdYes) {
+        request_app_end();
+    }
+}
+
+std::array<QPushButton*, 10> TSend::send_buttons() const {
+    return {ui->btnSend1, ui->btnSend2, ui->btnSend3, ui->btnSend4, ui->btnSend5,
+            ui->btnSend6, ui->btnSend7, ui->btnSend8, ui->btnSend9, ui->btnSend10};
+}
+
+std::string TSend::cell(int row, int column) const {
+    if (row <= 0) {
+        return {};
+    }
+    const QTableWidgetItem* item = ui->qtcsg->item(row - 1, column);
+    return item != nullptr ? item->text().toStdString() : std::string();
+}
+
+std::string TSend::row_text_of(int row) const {
+    return row_text({cell(row, 0), cell(row, 1), cell(row, 2)});
+}
+
+std::vector<std::string> TSend::row_texts(int n) const {
+    std::vector<std::string> texts;
+    for (int r = 0; r <= n; ++r) {
+        texts.push_back(row_text_of(r));
+    }
+    return texts;
 }
 
 } // namespace nordvane

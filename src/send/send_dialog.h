@@ -1,20 +1,57 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class Send;
+}
+class QPushButton;
 
 namespace nordvane {
 
-// Placeholder form until the real dialog is built.
+// The Send dialog: builds a batch from the unused contacts of MixW's log,
+// puts its lines on the air and stores it as a sent batch.
 class TSend : public QDialog {
     Q_OBJECT
   public:
+    // Builds the form, keeps the call, then runs FormCreate.
     TSend(QWidget* owner, const QString& call);
+    ~TSend() override;
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape does not close the dialog.
+    void reject() override {}
 
   private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void btnGenerateClick();
+    void btnSendAllClick();
+    void btnSaveClick();
+    void btnCancelClick();
+    void SendQSO(QObject* Sender, int k);
+
+    std::array<QPushButton*, 10> send_buttons() const;
+    // The text of a table cell, row 0 being the title row; rows past the
+    // table read empty.
+    std::string cell(int row, int column) const;
+    std::string row_text_of(int row) const;
+    // The row texts of rows 0 to n.
+    std::vector<std::string> row_texts(int n) const;
+
+    std::unique_ptr<Ui::Send> ui;
     QString initial_call;
+    std::vector<std::string> available_qsos;
+    std::vector<std::string> batch_qsos;
+    bool shown_once = false;
 };
 
 } // namespace nordvane

@@ -1,0 +1,78 @@
+#include "receive/receive_texts.h"
+
+namespace nordvane {
+namespace {
+
+// Characters, not bytes: a UTF-8 continuation byte starts no character.
+std::size_t character_count(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+RowCheck check_row(const ReceivedRow& row) {
+    if (row.utc.empty() && row.call.empty() && row.nr.empty()) {
+        return RowCheck::Empty;
+    }
+    if (character_count(row.utc) == 4 && !row.call.empty() && !row.nr.empty()) {
+        return RowCheck::Complete;
+    }
+    return RowCheck::Faulty;
+}
+
+std::string row_error_text(int row) {
+    return "Check QTC #" + std::to_string(row);
+}
+
+std::string received_row_line(const ReceivedRow& row) {
+    return row.utc + "-" + row.call + "-" + row.nr;
+}
+
+ReceivedBatchCheck check_received_batch(std::string_view call, std::string_view qtc_no,
+                                        const std::vector<ReceivedRow>& rows) {
+    if (call.empty()) {
+        return {kEnterCallsignText, {}};
+    }
+    if (qtc_no.empty()) {
+        return {kEnterQtcNoText, {}};
+    }
+    std::vector<std::string> lines = {"QTC from " + std::string(call), "QTC " + std::string(qtc_no),
+                                      ""};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        switch (check_row(rows[i])) {
+        case RowCheck::Empty:
+            if (number == 1) {
+                return {kEnterOneQtcText, {}};
+            }
+            break;
+        case RowCheck::Complete:
+            lines.push_back(received_row_line(rows[i]));
+            break;
+        case RowCheck::Faulty:
+            return {row_error_text(number), {}};
+        }
+    }
+    if (rows.empty()) {
+        return {kEnterOneQtcText, {}};
+    }
+    return {{}, lines};
+}
+
+std::string agn_text(int row) {
+    const std::string n = std::to_string(row);
+    return "AGN #" + n + "??? AGN #" + n + "???";
+}
+
+std::string cfm_text(int row) {
+    const std::string n = std::to_string(row);
+    return "CFM #" + n + " *** CFM #" + n;
+}
+
+} // namespace nordvane

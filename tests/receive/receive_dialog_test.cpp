@@ -1,0 +1,360 @@
+#include "app/app_end.h"
+#include "app/message_box.h"
+#include "common/text_file.h"
+#include "receive/receive_dialog.h"
+#include "store/data_store.h"
+#include "support/gui_test_support.h"
+#include "support/temp_env.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+namespace nordvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The row fields typed in a case: row number, UTC, call, NR.
+struct Typed {
+    int row;
+    const char* utc;
+    const char* call;
+    const char* nr;
+};
+
+struct Env {
+    test::TempEnv temp;
+    test::ScriptedBoxes boxes;
+    std::unique_ptr<TReceive> dialog;
+
+    Env() {
+        create_data_folders();
+        temp.configure(from_path(temp.root() / "mixw.log"));
+    }
+    TReceive& open(const QString& call) {
+        dialog = std::make_unique<TReceive>(nullptr, call);
+        dialog->show();
+        return *dialog;
+    }
+    template <typename T = QLineEdit> T* get(const QString& name) const {
+        T* widget = dialog->findChild<T*>(name);
+        if (widget == nullptr) {
+            qFatal("no widget %s", qPrintable(name));
+        }
+        return widget;
+    }
+    // Types into an empty field as the operator would.
+    void type(const QString& field, const QString& text) const {
+        QLineEdit* edit = get(field);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    void fill(std::initializer_list<Typed> rows) const {
+        for (const Typed& r : rows) {
+            type(QStringLiteral("UTC%1").arg(r.row), r.utc);
+            type(QStringLiteral("Call%1").arg(r.row), r.call);
+            type(QStringLiteral("NR%1").arg(r.row), r.nr);
+        }
+    }
+    void click(const QString& name) const {
+        QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton);
+    }
+    fs::path data(const std::string& relative) const { return temp.data() / relative; }
+    QString message() const { return QString::fromStdString(test::slurp(data("message.txt"))); }
+    std::vector<std::string> received_files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(data("received"))) {
+            if (entry.is_regular_file()) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+class ReceiveDialogTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void formHasItsCaptionsOrderAndPlace();
+    void startPlacesCallAndFocus();
+    void fieldsTakeUpperCaseAndDigits();
+    void saveChecksInOrder_data();
+    void saveChecksInOrder();
+    void saveWritesCompleteRowsInOrderAndEnds();
+    void callWithASlashIsSavedUnderAnEncodedName();
+    void failedSaveKeepsTheDialog();
+    void cancelAsksOnlyWhenHeaderOrFirstRowHoldsText();
+    void requestsTransmitTheirTextsOnAnyRow();
+};
+
+void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
+    Env env;
+    TReceive& dialog = env.open(QString());
+    QCOMPARE(dialog.objectName(), QStringLiteral("Receive"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane - Receive"));
+    QCOMPARE(dialog.size(), QSize(334, 459));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.pos(), QPoint(332, 159));
+    QCOMPARE(env.get<QLabel>("Label2")->text(),
+             QStringLiteral("UTC                CALL                NR"));
+    QCOMPARE(env.get<QLabel>("Label12")->text(), QStringLiteral("#10"));
+    QCOMPARE(env.get<QLineEdit>("UTC10")->geometry(), QRect(48, 384, 40, 21));
+    QCOMPARE(env.get<QPushButton>("btnAgnHeader")->text(), QStringLiteral("AGN HEADER?"));
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        QVERIFY2(b->isEnabled() && !b->autoDefault() && !b->isDefault(),
+                 qPrintable(b->objectName()));
+    }
+
+    QStringList order = {"Call"};
+    for (int n = 1; n <= 10; ++n) {
+        order << QStringLiteral("UTC%1").arg(n) << QStringLiteral("Call%1").arg(n)
+              << QStringLiteral("NR%1").arg(n);
+    }
+    order << "btnSave"
+          << "btnCancel"
+          << "QTCno";
+    for (int n = 1; n <= 10; ++n) {
+        order << QStringLiteral("AGN%1").arg(n) << QStringLiteral("CFM%1").arg(n);
+    }
+    order << "btnAgnHeader";
+    QStringList chain;
+    QWidget* start = env.get<QWidget>("Call");
+    QWidget* w = start;
+    do {
+        if (order.contains(w->objectName()) && !chain.contains(w->objectName())) {
+            chain << w->objectName();
+        }
+        w = w->nextInFocusChain();
+    } while (w != start);
+    QCOMPARE(chain, order);
+
+    // Enter in a field presses no button; Escape closes nothing.
+    env.type("QTCno", "5");
+    QTest::keyClick(env.get("QTCno"), Qt::Key_Return);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!fs::exists(env.data("message.txt")));
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(!app_end_requested());
+}
+
+void ReceiveDialogTest::startPlacesCallAndFocus() {
+    {
+        Env env;
+        TReceive& dialog = env.open(QStringLiteral("q2xyz"));
+        QCOMPARE(env.get("Call")->text(), QStringLiteral("Q2XYZ"));
+        QCOMPARE(dialog.focusWidget(), env.get("QTCno"));
+    }
+    {
+        Env env;
+        TReceive& dialog = env.open(QString());
+        QCOMPARE(env.get("Call")->text(), QString());
+        QCOMPARE(dialog.focusWidget(), env.get("Call"));
+    }
+}
+
+void ReceiveDialogTest::fieldsTakeUpperCaseAndDigits() {
+    Env env;
+    env.open(QString());
+    env.type("Call", "q2xyz/p");
+    env.type("QTCno", "3/10 qrv");
+    env.fill({{1, "12a:3", "q3ab", "0x45"}});
+    QCOMPARE(env.get("Call")->text(), QStringLiteral("Q2XYZ/P"));
+    QCOMPARE(env.get("QTCno")->text(), QStringLiteral("3/10 qrv"));
+    QCOMPARE(env.get("UTC1")->text(), QStringLiteral("123"));
+    QCOMPARE(env.get("Call1")->text(), QStringLiteral("Q3AB"));
+    QCOMPARE(env.get("NR1")->text(), QStringLiteral("045"));
+}
+
+void ReceiveDialogTest::saveChecksInOrder_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("qtc_no");
+    QTest::addColumn<int>("case_rows");
+    QTest::addColumn<QString>("error");
+    // case_rows picks the rows typed in saveChecksInOrder.
+    QTest::newRow("no call, all else filled") << ""
+                                              << "3/10" << 0 << "Enter callsign";
+    QTest::newRow("no QTC number") << "Q2XYZ"
+                                   << "" << 0 << "Enter QTC no.";
+    QTest::newRow("row 1 empty, row 2 complete") << "Q2XYZ"
+                                                 << "3/10" << 1 << "Enter at least 1 QTC";
+    QTest::newRow("three-digit UTC in row 1") << "Q2XYZ"
+                                              << "3/10" << 2 << "Check QTC #1";
+    QTest::newRow("row 4 without NR") << "Q2XYZ"
+                                      << "3/10" << 3 << "Check QTC #4";
+    QTest::newRow("row 10 with NR only") << "Q2XYZ"
+                                         << "3/10" << 4 << "Check QTC #10";
+}
+
+void ReceiveDialogTest::saveChecksInOrder() {
+    QFETCH(QString, call);
+    QFETCH(QString, qtc_no);
+    QFETCH(int, case_rows);
+    QFETCH(QString, error);
+    Env env;
+    TReceive& dialog = env.open(call);
+    env.type("QTCno", qtc_no);
+    switch (case_rows) {
+    case 0:
+        env.fill({{1, "1512", "Q3AB", "123"}, {2, "1514", "Q4XX", "45"}});
+        break;
+    case 1:
+        env.fill({{2, "1514", "Q4XX", "45"}});
+        break;
+    case 2:
+        env.fill({{1, "930", "Q3AB", "123"}, {2, "1514", "Q4XX", "45"}});
+        break;
+    case 3:
+        env.fill({{1, "1512", "Q3AB", "1"},
+                  {2, "1513", "Q3AC", "2"},
+                  {3, "1514", "Q3AD", "3"},
+                  {4, "1515", "Q3AE", ""},
+                  {6, "1", "", ""}});
+        break;
+    case 4:
+        env.fill({{1, "1512", "Q3AB", "1"}, {10, "", "", "7"}});
+        break;
+    }
+    env.click("btnSave");
+    QCOMPARE(env.boxes.texts(), QStringList{error});
+    QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(env.boxes.shown()[0].flags, 16);
+    QVERIFY(env.received_files().empty());
+    QVERIFY(!app_end_requested());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(env.get("QTCno")->text(), qtc_no);
+}
+
+void ReceiveDialogTest::saveWritesCompleteRowsInOrderAndEnds() {
+    Env env;
+    test::spit(env.data("received/001_Q7A.txt"), "x\r\n");
+    test::spit(env.data("received/002_Q7B.txt"), "x\r\n");
+    env.open(QStringLiteral("q2xyz"));
+    env.type("QTCno", "3/10");
+    env.fill({{1, "1512", "q3ab", "123"}, {2, "2599", "Q4XX", "45"}, {5, "0001", "Q5Y", "007"}});
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(app_end_requested());
+    QCOMPARE(test::slurp(env.data("received/003_Q2XYZ.txt")),
+             "QTC from Q2XYZ\r\nQTC 3/10\r\n\r\n1512-Q3AB-123\r\n2599-Q4XX-45\r\n0001-Q5Y-007\r\n");
+    QCOMPARE(env.received_files().size(), std::size_t(3));
+}
+
+void ReceiveDialogTest::callWithASlashIsSavedUnderAnEncodedName() {
+    Env env;
+    env.open(QStringLiteral("Q1ABC/P"));
+    env.type("QTCno", "1/1");
+    env.fill({{1, "1512", "Q3AB", "1"}});
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QCOMPARE(test::slurp(env.data("received/001_Q1ABC%2FP.txt")),
+             "QTC from Q1ABC/P\r\nQTC 1/1\r\n\r\n1512-Q3AB-1\r\n");
+    QVERIFY(app_end_requested());
+}
+
+void ReceiveDialogTest::failedSaveKeepsTheDialog() {
+    Env env;
+    TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));
+    env.type("QTCno", "1/1");
+    env.fill({{1, "1512", "Q3AB", "1"}});
+    fs::remove_all(env.data("received"));
+    env.click("btnSave");
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+    QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(env.boxes.shown()[0].flags, 16);
+    QVERIFY(env.boxes.shown()[0].text.contains("001_Q2XYZ.txt"));
+    QVERIFY(!app_end_requested());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(env.get("Call1")->text(), QStringLiteral("Q3AB"));
+}
+
+void ReceiveDialogTest::cancelAsksOnlyWhenHeaderOrFirstRowHoldsText() {
+    const QString question = QStringLiteral("Do you want to exit without saving?");
+    struct Case {
+        const char* name;
+        QString call;
+        std::initializer_list<Typed> rows;
+        QStringList boxes; // with a question, answered No
+    };
+    const Case cases[] = {
+        {"nothing entered", QString(), {}, {}},
+        {"only row 2", QString(), {{2, "1512", "Q3AB", "1"}}, {}},
+        {"only rows 2 to 10", QString(), {{3, "1", "", ""}, {10, "", "", "9"}}, {}},
+        {"started with a call", QStringLiteral("Q2XYZ"), {}, {question}},
+        {"only UTC1", QString(), {{1, "1512", "", ""}}, {"Check QTC #1", question}},
+        {"complete row 1", QString(), {{1, "1512", "Q3AB", "1"}}, {question}},
+    };
+    for (const Case& c : cases) {
+        for (const bool by_close : {false, true}) {
+            Env env;
+            TReceive& dialog = env.open(c.call);
+            env.fill(c.rows);
+            if (by_close) {
+                QVERIFY(!dialog.close());
+            } else {
+                env.click("btnCancel");
+            }
+            QVERIFY2(env.boxes.texts() == c.boxes, c.name);
+            if (!c.boxes.isEmpty()) {
+                QCOMPARE(env.boxes.shown().back().caption, QStringLiteral("Are you sure?"));
+                QCOMPARE(env.boxes.shown().back().flags, 36);
+            }
+            // No keeps the dialog open and unchanged; Yes ends.
+            QVERIFY2(app_end_requested() == c.boxes.isEmpty(), c.name);
+            QVERIFY(dialog.isVisible());
+            if (!c.boxes.isEmpty()) {
+                // A row error comes again before the question.
+                for (int i = 1; i < c.boxes.size(); ++i) {
+                    env.boxes.answer(kIdOk);
+                }
+                env.boxes.answer(kIdYes);
+                env.click("btnCancel");
+                QVERIFY2(app_end_requested(), c.name);
+            }
+        }
+    }
+}
+
+void ReceiveDialogTest::requestsTransmitTheirTextsOnAnyRow() {
+    Env env;
+    env.open(QString());
+    const struct {
+        const char* button;
+        const char* text;
+    } cases[] = {
+        {"AGN10", "AGN #10??? AGN #10???\r\n"},
+        {"CFM1", "CFM #1 *** CFM #1\r\n"},
+        {"AGN3", "AGN #3??? AGN #3???\r\n"},
+        {"CFM3", "CFM #3 *** CFM #3\r\n"},
+        {"btnAgnHeader", "*** PSE AGN HEADER ??? AGN HEADER ???\r\n"},
+    };
+    for (const auto& c : cases) {
+        env.click(c.button);
+        QCOMPARE(env.message(), QString::fromLatin1(c.text));
+    }
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(!app_end_requested());
+    QVERIFY(env.received_files().empty());
+}
+
+} // namespace nordvane
+
+int main(int argc, char** argv) {
+    // Transmissions look for MixW's window on the display; these tests must
+    // never press keys on a real desktop.
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    nordvane::ReceiveDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "receive_dialog_test.moc"

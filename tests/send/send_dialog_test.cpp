@@ -1,0 +1,547 @@
+#include "app/app_end.h"
+#include "app/message_box.h"
+#include "common/text_file.h"
+#include "send/send_dialog.h"
+#include "store/data_store.h"
+#include "support/gui_test_support.h"
+#include "support/temp_env.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace nordvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A contact line of MixW's log: received number nr, at hh:mm:ss on 2025-06-14.
+std::string contact(const std::string& call, int hh, int mm, const std::string& nr) {
+    char when[48];
+    std::snprintf(when, sizeof when, "20250614%02d%02d30", hh, mm);
+    return "Q9ME;" + call + ";" + when + ";x;x;x;14025000;x;x;x;599;599;001;" + nr + ";tail";
+}
+
+// Contacts Q1AA, Q1AB, ... at 18:00, 18:01, ... with numbers 001, 002, ...
+std::vector<std::string> contacts(int count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        char nr[16];
+        std::snprintf(nr, sizeof nr, "%03d", i + 1);
+        const std::string call = std::string("Q1A") + char('A' + i / 26) + char('A' + i % 26);
+        lines.push_back(contact(call, 18 + i / 60, i % 60, nr));
+    }
+    return lines;
+}
+
+QStringList qstrings(const std::vector<std::string>& lines) {
+    QStringList out;
+    for (const std::string& line : lines) {
+        out << QString::fromStdString(line);
+    }
+    return out;
+}
+
+QStringList file_lines(const fs::path& path) {
+    return qstrings(read_lines(from_path(path)));
+}
+
+// One dialog over a private data folder and MixW log.
+struct Env {
+    test::TempEnv temp;
+    test::ScriptedBoxes boxes;
+    fs::path log = temp.root() / "mixw.log";
+    std::vector<std::string> lines;
+    std::unique_ptr<TSend> dialog;
+
+    Env(int setting, std::vector<std::string> log_lines) : lines(std::move(log_lines)) {
+        create_data_folders();
+        test::spit(log, join_lines_crlf(lines));
+        temp.configure(from_path(log), "2025-06-14 00:00", "2025-06-14 23:59", setting);
+    }
+    TSend& open(const QString& call) {
+        dialog = std::make_unique<TSend>(nullptr, call);
+        dialog->show();
+        return *dialog;
+    }
+    template <typename T> T* get(const char* name) const {
+        T* widget = dialog->findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr) {
+            qFatal("no widget %s", name);
+        }
+        return widget;
+    }
+    QPushButton* button(const char* name) const { return get<QPushButton>(name); }
+    QPushButton* send_button(int k) const {
+        return get<QPushButton>(("btnSend" + std::to_string(k)).c_str());
+    }
+    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    // Batch rows as the table shows them: "UTC-CALL-NR" for the rows below
+    // the title row.
+    QStringList rows() const {
+        const QTableWidget* table = get<QTableWidget>("qtcsg");
+        QStringList out;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 3; ++c) {
+                const QTableWidgetItem* item = table->item(r, c);
+                cells << (item != nullptr ? item->text() : QString());
+            }
+            out << cells.join('-');
+        }
+        return out;
+    }
+    QStringList enabled_send_buttons() const {
+        QStringList out;
+        for (int k = 1; k <= 10; ++k) {
+            if (send_button(k)->isEnabled()) {
+                out << send_button(k)->text();
+            }
+        }
+        return out;
+    }
+    fs::path data(const std::string& relative) const { return temp.data() / relative; }
+    QString message() const { return QString::fromStdString(test::slurp(data("message.txt"))); }
+    QStringList used_log() const { return file_lines(data("used.log")); }
+    std::vector<std::string> sent_files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(data("sent"))) {
+            if (entry.is_regular_file()) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+};
+
+// The row text of each contact: "1800-Q1AAA-001".
+QStringList expected_rows(const std::vector<std::string>& lines, int from, int count) {
+    QStringList out;
+    for (int i = from; i < from + count; ++i) {
+        const std::vector<std::string> f = [&] {
+            std::vector<std::string> pieces;
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t at = lines[i].find(';', start);
+                pieces.push_back(lines[i].substr(start, at - start));
+                if (at == std::string::npos) {
+                    return pieces;
+                }
+                start = at + 1;
+            }
+        }();
+        out << QString::fromStdString(f[2].substr(8, 4) + "-" + f[1] + "-" + f[13]);
+    }
+    return out;
+}
+
+} // namespace
+
+class SendDialogTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void formHasItsCaptionsOrderAndFixedSize();
+    void startWithCallGeneratesTheFirstUnusedContacts();
+    void countAndSettingDecideSizeAndStart_data();
+    void countAndSettingDecideSizeAndStart();
+    void generateWithoutCallOnlyAsksForIt();
+    void generateWithZeroGivesAnEmptyBatchThatCanBeSaved();
+    void saveStoresTheBatchMarksItsContactsAndEnds();
+    void saveCoversMoreThanTenRows();
+    void sizeAndCallChangedAfterGenerate();
+    void callWithASlashIsSavedUnderAnEncodedName();
+    void failedSaveKeepsTheDialogAndUsedLog();
+    void cancelAndCloseAskOnlyWithABatchOnScreen();
+    void sendLineAndSendAllTransmitTheirTexts();
+    void noUnusedContactEndsTheProgram();
+    void unreadableLogLeavesOnlyCancel();
+};
+
+void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
+    Env env(0, contacts(3));
+    TSend& dialog = env.open(QString());
+    QCOMPARE(dialog.objectName(), QStringLiteral("Send"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane - Send"));
+    QCOMPARE(dialog.size(), QSize(400, 462));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
+    QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
+    QTableWidget* table = env.get<QTableWidget>("qtcsg");
+    QVERIFY(!table->isEnabled());
+    QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QStringList titles;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        titles << table->horizontalHeaderItem(c)->text();
+    }
+    QCOMPARE(titles, (QStringList{"UTC", "CALL", "NR"}));
+    QCOMPARE(table->rowCount(), 10);
+    for (const char* name : {"btnSendAll", "btnSave"}) {
+        QVERIFY(!env.button(name)->isEnabled());
+    }
+    QVERIFY(env.enabled_send_buttons().isEmpty());
+    QVERIFY(env.button("btnCancel")->isEnabled());
+
+    const QStringList order = {"QSOCount", "Call",     "btnGenerate", "qtcsg",     "btnSend1",
+                               "btnSend2", "btnSend3", "btnSend4",    "btnSend5",  "btnSend6",
+                               "btnSend7", "btnSend8", "btnSend9",    "btnSend10", "btnSendAll",
+                               "btnSave",  "btnCancel"};
+    QStringList chain;
+    QWidget* start = env.get<QWidget>("QSOCount");
+    for (QWidget* w = start; chain.size() < order.size();) {
+        if (order.contains(w->objectName()) && !chain.contains(w->objectName())) {
+            chain << w->objectName();
+        }
+        w = w->nextInFocusChain();
+        if (w == start) {
+            break;
+        }
+    }
+    QCOMPARE(chain, order);
+    // Enter presses no button, Escape closes nothing.
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
+    }
+    QTest::keyClick(env.get<QLineEdit>("Call"), Qt::Key_Return);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(!app_end_requested());
+}
+
+void SendDialogTest::startWithCallGeneratesTheFirstUnusedContacts() {
+    const std::vector<std::string> lines = contacts(25);
+    Env env(10, lines);
+    // Three contacts already went out; two sent batches wait in "sent" and
+    // one lies in "sent/used".
+    append_used_log({lines[0], lines[2], lines[3]});
+    test::spit(env.data("sent/001_Q7A.txt"), "x\r\n");
+    test::spit(env.data("sent/002_Q7B.txt"), "x\r\n");
+    test::spit(env.data("sent/used/003_Q7C.txt"), "x\r\n");
+
+    TSend& dialog = env.open(QStringLiteral("q1abc"));
+    QCOMPARE(env.get<QLineEdit>("Call")->text(), QStringLiteral("Q1ABC"));
+    QCOMPARE(dialog.focusWidget(), env.get<QWidget>("Call"));
+    QCOMPARE(env.get<QSpinBox>("QSOCount")->maximum(), 10);
+    QCOMPARE(env.get<QSpinBox>("QSOCount")->value(), 10);
+    QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (22 found in log)"));
+    QStringList expected = expected_rows(lines, 1, 1) + expected_rows(lines, 4, 9);
+    QCOMPARE(env.rows(), expected);
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(),
+             QStringLiteral("QTC for Q1ABC\r\nQTC 4/10 4/10"));
+    QCOMPARE(env.enabled_send_buttons().size(), 10);
+    QVERIFY(env.button("btnSendAll")->isEnabled());
+    QVERIFY(env.button("btnSave")->isEnabled());
+    QVERIFY(env.boxes.shown().empty());
+}
+
+void SendDialogTest::countAndSettingDecideSizeAndStart_data() {
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("generated"); // -1: no batch at start
+    QTest::addColumn<int>("send_buttons");
+
+    QTest::newRow("setting 10, 25 contacts") << 10 << 25 << "q1abc" << 10 << 10 << 10 << 10;
+    QTest::newRow("setting 12, 25 contacts") << 12 << 25 << "Q1ABC" << 10 << 10 << 10 << 10;
+    QTest::newRow("setting 0 leaves the choice") << 0 << 25 << "Q1ABC" << 10 << 0 << -1 << 0;
+    QTest::newRow("setting 0, 1 contact") << 0 << 1 << "Q1ABC" << 1 << 0 << -1 << 0;
+    QTest::newRow("setting 10, 4 contacts") << 10 << 4 << "Q1ABC" << 4 << 4 << 4 << 4;
+    QTest::newRow("setting 15, 12 contacts") << 15 << 12 << "Q1ABC" << 12 << 12 << 12 << 10;
+    QTest::newRow("setting 10, 10 contacts") << 10 << 10 << "Q1ABC" << 10 << 10 << 10 << 10;
+    QTest::newRow("no call waits for one") << 10 << 25 << "" << 10 << 10 << -1 << 0;
+}
+
+void SendDialogTest::countAndSettingDecideSizeAndStart() {
+    QFETCH(int, setting);
+    QFETCH(int, available);
+    QFETCH(QString, call);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(int, generated);
+    QFETCH(int, send_buttons);
+    const std::vector<std::string> lines = contacts(available);
+    Env env(setting, lines);
+    env.open(call);
+    QCOMPARE(env.get<QSpinBox>("QSOCount")->maximum(), maximum);
+    QCOMPARE(env.get<QSpinBox>("QSOCount")->value(), value);
+    QCOMPARE(env.button("btnSendAll")->isEnabled(), generated >= 0);
+    QCOMPARE(env.button("btnSave")->isEnabled(), generated >= 0);
+    QCOMPARE(env.enabled_send_buttons().size(), send_buttons);
+    if (generated >= 0) {
+        QStringList expected = expected_rows(lines, 0, generated);
+        while (expected.size() < 10) {
+            expected << "--";
+        }
+        QCOMPARE(env.rows(), expected);
+        if (send_buttons > 0) {
+            QCOMPARE(env.enabled_send_buttons().last(),
+                     QStringLiteral("Send #%1").arg(send_buttons));
+        }
+    } else {
+        QCOMPARE(env.rows(), QStringList(10, "--"));
+    }
+    QVERIFY(env.boxes.shown().empty());
+}
+
+void SendDialogTest::generateWithoutCallOnlyAsksForIt() {
+    Env env(10, contacts(5));
+    env.open(QString());
+    env.click("btnGenerate");
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+    QCOMPARE(env.boxes.shown()[0].text, QStringLiteral("Enter call"));
+    QCOMPARE(env.boxes.shown()[0].flags, -1);
+    QVERIFY(!env.button("btnSendAll")->isEnabled());
+    QCOMPARE(env.rows(), QStringList(10, "--"));
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
+
+    QTest::keyClicks(env.get<QLineEdit>("Call"), "q2xy");
+    QCOMPARE(env.get<QLineEdit>("Call")->text(), QStringLiteral("Q2XY"));
+    env.click("btnGenerate");
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for Q2XY\r\nQTC 1/5 1/5"));
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+}
+
+void SendDialogTest::generateWithZeroGivesAnEmptyBatchThatCanBeSaved() {
+    Env env(0, contacts(5));
+    env.open(QStringLiteral("Q1ABC"));
+    QCOMPARE(env.get<QSpinBox>("QSOCount")->value(), 0);
+    env.click("btnGenerate");
+    QCOMPARE(env.rows(), QStringList(10, "--"));
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for Q1ABC\r\nQTC 1/0 1/0"));
+    QVERIFY(env.enabled_send_buttons().isEmpty());
+    QVERIFY(env.button("btnSendAll")->isEnabled());
+    env.click("btnSave");
+    QCOMPARE(file_lines(env.data("sent/001_Q1ABC.txt")),
+             (QStringList{"QTC for Q1ABC", "QTC 1/0 1/0", "--"}));
+    QCOMPARE(fs::file_size(env.data("used.log")), std::uintmax_t(0));
+    QVERIFY(app_end_requested());
+}
+
+void SendDialogTest::saveStoresTheBatchMarksItsContactsAndEnds() {
+    const std::vector<std::string> lines = contacts(25);
+    {
+        Env env(3, lines);
+        env.open(QStringLiteral("q1abc"));
+        // Generate again gives the same contacts.
+        env.click("btnGenerate");
+        env.click("btnSave");
+        QVERIFY(app_end_requested());
+        QVERIFY(env.boxes.shown().empty());
+        const QStringList rows = expected_rows(lines, 0, 3);
+        QCOMPARE(QString::fromStdString(test::slurp(env.data("sent/001_Q1ABC.txt"))),
+                 "QTC for Q1ABC\r\nQTC 1/3 1/3\r\n--\r\n" + rows.join("\r\n") + "\r\n");
+        QCOMPARE(env.used_log(), qstrings({lines[0], lines[1], lines[2]}));
+
+        // The next run offers the contacts after them, as batch 2.
+        env.dialog.reset();
+        reset_app_end_for_testing();
+        env.open(QStringLiteral("Q2XYZ"));
+        QCOMPARE(env.get<QLabel>("QSOCount_label")->text(),
+                 QStringLiteral("QSOs (22 found in log)"));
+        QCOMPARE(env.rows().mid(0, 3), expected_rows(lines, 3, 3));
+        QCOMPARE(env.get<QLabel>("qtc_label")->text(),
+                 QStringLiteral("QTC for Q2XYZ\r\nQTC 2/3 2/3"));
+        env.click("btnSave");
+        QCOMPARE(env.sent_files().size(), std::size_t(2));
+        QCOMPARE(file_lines(env.data("sent/002_Q2XYZ.txt")).mid(3), expected_rows(lines, 3, 3));
+        QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 6}));
+    }
+}
+
+void SendDialogTest::saveCoversMoreThanTenRows() {
+    const std::vector<std::string> lines = contacts(12);
+    Env env(15, lines);
+    env.open(QStringLiteral("Q1ABC"));
+    env.click("btnSendAll");
+    QVERIFY(env.message().contains("***  " + expected_rows(lines, 11, 1).first() + "  ******"));
+    env.click("btnSave");
+    QCOMPARE(file_lines(env.data("sent/001_Q1ABC.txt")),
+             (QStringList{"QTC for Q1ABC", "QTC 1/12 1/12", "--"} + expected_rows(lines, 0, 12)));
+    QCOMPARE(env.used_log(), qstrings(lines));
+}
+
+void SendDialogTest::sizeAndCallChangedAfterGenerate() {
+    const std::vector<std::string> lines = contacts(25);
+    {
+        // Fewer rows than generated: fewer lines, but every generated
+        // contact is marked.
+        Env env(5, lines);
+        env.open(QStringLiteral("Q1ABC"));
+        env.get<QSpinBox>("QSOCount")->setValue(2);
+        QLineEdit* call = env.get<QLineEdit>("Call");
+        call->clear();
+        QTest::keyClicks(call, "q2xyz");
+        env.click("btnSave");
+        QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q2XYZ.txt"});
+        QCOMPARE(file_lines(env.data("sent/001_Q2XYZ.txt")),
+                 (QStringList{"QTC for Q1ABC", "QTC 1/5 1/5", "--"} + expected_rows(lines, 0, 2)));
+        QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 5}));
+    }
+    {
+        // More rows than generated: the rows past the batch read empty.
+        Env env(5, lines);
+        env.open(QStringLiteral("Q1ABC"));
+        env.get<QSpinBox>("QSOCount")->setValue(7);
+        env.click("btnSendAll");
+        QVERIFY(env.message().endsWith("***  --   ***  --  ******\r\n"));
+        env.click("btnSave");
+        QCOMPARE(file_lines(env.data("sent/001_Q1ABC.txt")),
+                 (QStringList{"QTC for Q1ABC", "QTC 1/5 1/5", "--"} + expected_rows(lines, 0, 5) +
+                  QStringList{"--", "--"}));
+        QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 5}));
+    }
+}
+
+void SendDialogTest::callWithASlashIsSavedUnderAnEncodedName() {
+    const std::vector<std::string> lines = contacts(2);
+    Env env(10, lines);
+    env.open(QStringLiteral("q1abc/p"));
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q1ABC%2FP.txt"});
+    QCOMPARE(file_lines(env.data("sent/001_Q1ABC%2FP.txt")).first(),
+             QStringLiteral("QTC for Q1ABC/P"));
+    QVERIFY(app_end_requested());
+}
+
+void SendDialogTest::failedSaveKeepsTheDialogAndUsedLog() {
+    const std::vector<std::string> lines = contacts(4);
+    Env env(10, lines);
+    TSend& dialog = env.open(QStringLiteral("Q1ABC"));
+    fs::remove_all(env.data("sent"));
+    env.click("btnSave");
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+    QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(env.boxes.shown()[0].flags, 16);
+    QVERIFY(env.boxes.shown()[0].text.contains("001_Q1ABC.txt"));
+    QCOMPARE(fs::file_size(env.data("used.log")), std::uintmax_t(0));
+    QVERIFY(!app_end_requested());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(env.rows().mid(0, 4), expected_rows(lines, 0, 4));
+
+    // Once the folder is back, Save works from the same screen.
+    fs::create_directory(env.data("sent"));
+    env.click("btnSave");
+    QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q1ABC.txt"});
+    QCOMPARE(env.used_log(), qstrings(lines));
+    QVERIFY(app_end_requested());
+}
+
+void SendDialogTest::cancelAndCloseAskOnlyWithABatchOnScreen() {
+    const QString question = QStringLiteral(
+        "Do you want to exit without marking the QTC as sent? QSOs visible on the screen will be "
+        "reused next time.");
+    {
+        // No batch: Cancel and the window close end at once.
+        Env env(0, contacts(5));
+        TSend& dialog = env.open(QStringLiteral("Q1ABC"));
+        env.click("btnCancel");
+        QVERIFY(app_end_requested());
+        reset_app_end_for_testing();
+        QVERIFY(!dialog.close());
+        QVERIFY(app_end_requested());
+        QVERIFY(env.boxes.shown().empty());
+    }
+    {
+        Env env(10, contacts(5));
+        TSend& dialog = env.open(QStringLiteral("Q1ABC"));
+        env.boxes.answer(kIdNo);
+        env.click("btnCancel");
+        QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env.boxes.shown()[0].text, question);
+        QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Are you sure?"));
+        QCOMPARE(env.boxes.shown()[0].flags, 36);
+        QVERIFY(!app_end_requested());
+
+        env.boxes.answer(kIdNo);
+        QVERIFY(!dialog.close());
+        QCOMPARE(env.boxes.shown().size(), std::size_t(2));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!app_end_requested());
+        QCOMPARE(env.rows().size(), 10);
+        QVERIFY(env.button("btnSave")->isEnabled());
+
+        env.boxes.answer(kIdYes);
+        QVERIFY(!dialog.close());
+        QVERIFY(app_end_requested());
+        QCOMPARE(env.sent_files().size(), std::size_t(0));
+        QCOMPARE(fs::file_size(env.data("used.log")), std::uintmax_t(0));
+    }
+}
+
+void SendDialogTest::sendLineAndSendAllTransmitTheirTexts() {
+    Env env(3, {contact("Q1AA", 9, 13, "015"), contact("Q1AB", 9, 14, "016"),
+                contact("Q1ABC", 9, 15, "017")});
+    env.open(QStringLiteral("Q1ABC"));
+    env.click("btnSend3");
+    QCOMPARE(env.message(),
+             QStringLiteral("*** #3: 0915-Q1ABC-017 * 0915-Q1ABC-017 * 0915-Q1ABC-017  ***\r\n"));
+    env.click("btnSend1");
+    QCOMPARE(env.message(),
+             QStringLiteral("*** #1: 0913-Q1AA-015 * 0913-Q1AA-015 * 0913-Q1AA-015  ***\r\n"));
+    env.click("btnSendAll");
+    QCOMPARE(env.message(),
+             QStringLiteral("******  QTC  for  Q1ABC          QTC  1/3  1/3   ***  --   ***  "
+                            "0913-Q1AA-015   ***  0914-Q1AB-016   ***  0915-Q1ABC-017  "
+                            "******\r\n"));
+    // Transmitting stores nothing and leaves the dialog as it was.
+    QCOMPARE(env.sent_files().size(), std::size_t(0));
+    QVERIFY(!app_end_requested());
+    QVERIFY(env.boxes.shown().empty());
+}
+
+void SendDialogTest::noUnusedContactEndsTheProgram() {
+    const std::vector<std::string> lines = contacts(2);
+    Env env(10, lines);
+    append_used_log(lines);
+    env.open(QStringLiteral("Q1ABC"));
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+    QCOMPARE(env.boxes.shown()[0].text, QStringLiteral("0 valid (unused) QSOs found in log."));
+    QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(env.boxes.shown()[0].flags, 48);
+    QVERIFY(app_end_requested());
+    QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (0 found in log)"));
+    QCOMPARE(env.sent_files().size(), std::size_t(0));
+}
+
+void SendDialogTest::unreadableLogLeavesOnlyCancel() {
+    Env env(10, contacts(3));
+    fs::remove(env.log);
+    env.open(QStringLiteral("Q1ABC"));
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+    QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(env.boxes.shown()[0].flags, 16);
+    QVERIFY2(env.boxes.shown()[0].text.contains(QString::fromStdString(from_path(env.log))),
+             qPrintable(env.boxes.shown()[0].text));
+    QVERIFY(!app_end_requested());
+    QVERIFY(!env.button("btnGenerate")->isEnabled());
+    QVERIFY(!env.button("btnSendAll")->isEnabled());
+    env.click("btnCancel");
+    QVERIFY(app_end_requested());
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+}
+
+} // namespace nordvane
+
+int main(int argc, char** argv) {
+    // Transmissions look for MixW's window on the display; these tests must
+    // never press keys on a real desktop.
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    nordvane::SendDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "send_dialog_test.moc"
