@@ -33,6 +33,8 @@ int unknown_argument(const std::string& argument) {
 int run_application(QApplication& app, const std::vector<std::string>& arguments) {
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
+    QApplication::setWindowIcon(program_icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("nordvane"));
     app.setQuitOnLastWindowClosed(false);
     set_event_pump([] { QCoreApplication::processEvents(); });
 

@@ -1,23 +1,101 @@
 #include "settings/about_dialog.h"
 
-#include <QLabel>
+#include "app/message_box.h"
+#include "common/version.h"
+#include "settings/documentation.h"
+#include "ui_about_dialog.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMouseEvent>
+
+// The icon lives in a resource of a static library; referencing its
+// initialiser keeps the linker from dropping it.
+static void init_program_resources() {
+    Q_INIT_RESOURCE(nordvane);
+}
 
 namespace nordvane {
 namespace {
+
 TAbout* g_about = nullptr;
+
+OpenUrlHandler& url_handler() {
+    static OpenUrlHandler handler;
+    return handler;
 }
 
-TAbout::TAbout(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("About"));
-    setWindowTitle(QStringLiteral("About"));
-    new QLabel(QStringLiteral("Nordvane"), this);
+void open_url(const QUrl& url) {
+    if (url_handler()) {
+        url_handler()(url);
+        return;
+    }
+    if (!url.isEmpty()) {
+        QDesktopServices::openUrl(url); // the result is of no consequence
+    }
+}
+
+} // namespace
+
+TAbout::TAbout(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAbout>()) {
+    init_program_resources();
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(253, 190);
+    move(540, 150);
+    setWindowIcon(program_icon());
+    ui->Label2->setText(QStringLiteral("Version %1").arg(QString::fromUtf8(kVersion)));
+    ui->Label2->adjustSize();
+    ui->Label4->installEventFilter(this);
+    connect(ui->Button1, &QPushButton::clicked, this, &TAbout::Button1Click);
+}
+
+TAbout::~TAbout() = default;
+
+void TAbout::Button1Click() {
+    run_guarded([] {
+        if (TAbout* about = main_about_box()) {
+            about->close();
+        }
+    });
+}
+
+void TAbout::Label4Click() {
+    run_guarded([] { open_url(documentation_url()); });
+}
+
+bool TAbout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Label4 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        ui->Label4->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        Label4Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void set_main_about_box(TAbout* about) {
     g_about = about;
 }
+
 TAbout* main_about_box() {
     return g_about;
+}
+
+QIcon program_icon() {
+    init_program_resources();
+    return QIcon(QStringLiteral(":/nordvane/nordvane.png"));
+}
+
+QUrl documentation_url() {
+    const std::string file =
+        documentation_file(QCoreApplication::applicationDirPath().toStdString());
+    return file.empty() ? QUrl() : QUrl::fromLocalFile(QString::fromStdString(file));
+}
+
+void set_open_url_handler(OpenUrlHandler handler) {
+    url_handler() = std::move(handler);
 }
 
 } // namespace nordvane

@@ -1,18 +1,51 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TAbout;
+}
 
 namespace nordvane {
 
-// The About box (placeholder form until the real one is built).
+// The About box: the program's icon, name and version, and a link to its
+// documentation. A fixed tool window at 540, 150.
 class TAbout : public QDialog {
     Q_OBJECT
   public:
     explicit TAbout(QWidget* owner);
+    ~TAbout() override;
+
+    // "OK": closes the About box the program-wide reference designates.
+    void Button1Click();
+    // The address label: opens the documentation in the default browser.
+    void Label4Click();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    std::unique_ptr<Ui::TAbout> ui;
 };
 
 // The program-wide reference to the About box created last.
 void set_main_about_box(TAbout* about);
 TAbout* main_about_box();
+
+// The program's 32x32 icon, also every window's icon.
+QIcon program_icon();
+
+// What the address label opens: the README installed with the program (an
+// empty address when it cannot be found).
+QUrl documentation_url();
+
+// Tests see the address instead of a browser starting. nullptr restores the
+// default browser.
+using OpenUrlHandler = std::function<void(const QUrl& url)>;
+void set_open_url_handler(OpenUrlHandler handler);
 
 } // namespace nordvane

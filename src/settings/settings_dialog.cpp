@@ -1,22 +1,265 @@
 #include "settings/settings_dialog.h"
 
 #include "app/app_end.h"
+#include "app/message_box.h"
+#include "common/timestamp.h"
+#include "common/version.h"
+#include "settings/about_dialog.h"
+#include "settings/settings_form.h"
+#include "store/qtc_reset.h"
+#include "ui_settings_dialog.h"
 
+#include <QCalendarWidget>
 #include <QCloseEvent>
-#include <QLabel>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QScreen>
+#include <optional>
 
 namespace nordvane {
+namespace {
 
-TSettings::TSettings(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("Settings"));
-    setWindowTitle(QStringLiteral("Nordvane 0.1 Settings"));
-    resize(433, 449);
-    new QLabel(QStringLiteral("Settings"), this);
+OpenFileHandler& file_handler() {
+    static OpenFileHandler handler;
+    return handler;
+}
+
+QString ask_open_file(QWidget* owner, const OpenFileQuestion& question) {
+    if (file_handler()) {
+        return file_handler()(question);
+    }
+    QFileDialog dialog(owner, QString(), question.folder, question.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+QString text_of(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+QDate to_qdate(Timestamp t) {
+    const DateTimeParts p = split_timestamp(t);
+    return QDate(p.year, p.month, p.day);
+}
+
+QTime to_qtime(Timestamp t) {
+    const DateTimeParts p = split_timestamp(t);
+    return QTime(p.hour, p.minute);
+}
+
+Timestamp from_qdate(QDate date) {
+    return make_timestamp({date.year(), date.month(), date.day(), 0, 0, 0, 0});
+}
+
+Timestamp from_qtime(QTime time) {
+    return make_timestamp({1899, 12, 30, time.hour(), time.minute(), 0, 0});
+}
+
+// Puts a stored date into its field; a date the field cannot show is
+// reported instead of being moved silently to the field's first day.
+void show_date(QDateEdit* field, const std::optional<Timestamp>& date, const char* name,
+               QStringList& errors) {
+    if (!date) {
+        return;
+    }
+    const QDate value = to_qdate(*date);
+    if (value < field->minimumDate()) {
+        errors << QStringLiteral("The stored value \"%1\" cannot be shown: the year %2 lies before "
+                                 "the year %3.")
+                      .arg(QString::fromUtf8(name))
+                      .arg(value.year())
+                      .arg(field->minimumDate().year());
+        return;
+    }
+    field->setDate(value);
+}
+
+// The form gives positions inside a group box relative to the box's client
+// area, below its caption; the style decides where that area begins.
+void place_in_client_area(QGroupBox* box) {
+    box->ensurePolished();
+    const QPoint origin = box->contentsRect().topLeft();
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->move(child->pos() + origin);
+    }
+}
+
+} // namespace
+
+TSettings::TSettings(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TSettings>()) {
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("%1 %2 Settings")
+                       .arg(QString::fromUtf8(kProgramName), QString::fromUtf8(kVersion)));
+    setWindowIcon(program_icon());
+    // Dialog border with the system menu (and its close) and minimise only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(433, 449);
+    for (QGroupBox* box : {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3, ui->GroupBox4}) {
+        place_in_client_area(box);
+    }
+    // Labels take the width of their text, whatever the font.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        label->adjustSize();
+    }
+    for (QDateEdit* field : {ui->ContestStartDate, ui->ContestEndDate}) {
+        field->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    }
+    if (const QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    connect(ui->btnSave, &QPushButton::clicked, this, &TSettings::btnSaveClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &TSettings::btnCancelClick);
+    connect(ui->btnReset, &QPushButton::clicked, this, &TSettings::btnResetClick);
+    connect(ui->btnSaveCBR, &QPushButton::clicked, this, &TSettings::btnSaveCBRClick);
+    connect(ui->BrowseMixWlog, &QPushButton::clicked, this, &TSettings::BrowseMixWlogClick);
+    connect(ui->btnAbout, &QPushButton::clicked, this, &TSettings::btnAboutClick);
+
+    FormCreate();
+}
+
+TSettings::~TSettings() = default;
+
+void TSettings::FormCreate() {
+    run_guarded([this] {
+        const LoadedSettings stored = load_settings_form();
+        QStringList errors;
+        for (const std::string& error : stored.errors) {
+            errors << text_of(error);
+        }
+        if (stored.qso_count) {
+            ui->QSOCount->setValue(*stored.qso_count);
+        }
+        show_date(ui->ContestStartDate, stored.start_date, "ContestStart", errors);
+        if (stored.start_time) {
+            ui->ContestStartTime->setTime(to_qtime(*stored.start_time));
+        }
+        show_date(ui->ContestEndDate, stored.end_date, "ContestEnd", errors);
+        if (stored.end_time) {
+            ui->ContestEndTime->setTime(to_qtime(*stored.end_time));
+        }
+        if (stored.mixw_log) {
+            ui->MixWlog->setText(text_of(*stored.mixw_log));
+        }
+        if (stored.window_title) {
+            ui->MixWWindowTitle->setText(text_of(*stored.window_title));
+        }
+        count_qtcs();
+        if (!errors.isEmpty()) {
+            message_box(errors.join(QLatin1Char('\n')), QStringLiteral("Error"), kMbIconError);
+        }
+    });
+}
+
+void TSettings::count_qtcs() {
+    ui->QTCs->setText(text_of(stored_qtcs_text()));
+    ui->QTCs->adjustSize();
+}
+
+void TSettings::btnSaveClick() {
+    run_guarded([this] {
+        SettingsForm form;
+        form.qso_count = ui->QSOCount->value();
+        form.start_date = from_qdate(ui->ContestStartDate->date());
+        form.start_time = from_qtime(ui->ContestStartTime->time());
+        form.end_date = from_qdate(ui->ContestEndDate->date());
+        form.end_time = from_qtime(ui->ContestEndTime->time());
+        form.mixw_log = ui->MixWlog->text().toStdString();
+        form.window_title = ui->MixWWindowTitle->text().toStdString();
+        if (const std::optional<std::string> error = settings_form_error(form)) {
+            message_box(text_of(*error), QStringLiteral("Error"), kMbIconError);
+            return;
+        }
+        save_settings_form(form);
+        request_app_end();
+    });
+}
+
+void TSettings::btnCancelClick() {
+    run_guarded([] { request_app_end(); });
+}
+
+void TSettings::FormClose() {
+    run_guarded([this] {
+        if (message_box(QStringLiteral("Exit without saving settings (if changed)?"),
+                        QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) == kIdYes) {
+            btnCancelClick();
+        }
+    });
 }
 
 void TSettings::closeEvent(QCloseEvent* event) {
+    if (app_end_requested()) {
+        // The program is ending and closes its windows on the way out.
+        event->accept();
+        return;
+    }
     event->ignore();
-    request_app_end();
+    FormClose();
+}
+
+void TSettings::reject() {
+    if (!app_end_requested()) {
+        FormClose();
+    }
+}
+
+void TSettings::btnResetClick() {
+    run_guarded([this] {
+        if (message_box(QStringLiteral("Use this option ONLY when starting a new contest. This "
+                                       "will erase all QTCs and list of used QSOs. Do you want to "
+                                       "continue?"),
+                        QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) != kIdYes) {
+            return;
+        }
+        reset_qtc_data();
+        message_box(QStringLiteral("All data removed."), QStringLiteral("Info"),
+                    kMbIconInformation);
+        count_qtcs();
+    });
+}
+
+void TSettings::btnSaveCBRClick() {
+    run_guarded([] {});
+}
+
+void TSettings::BrowseMixWlogClick() {
+    run_guarded([this] {
+        const QString path =
+            ask_open_file(this, {QDir::currentPath(), QStringLiteral("MixW log (*.log)")});
+        if (!path.isEmpty()) {
+            ui->MixWlog->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        }
+    });
+}
+
+void TSettings::btnAboutClick() {
+    run_guarded([] {
+        // The new box is the one the program-wide reference designates while
+        // it is on screen; afterwards the reference goes back to the box it
+        // designated before, which outlives this one.
+        struct Designate {
+            TAbout* const previous = main_about_box();
+            explicit Designate(TAbout* about) { set_main_about_box(about); }
+            ~Designate() { set_main_about_box(previous); }
+            Designate(const Designate&) = delete;
+            Designate& operator=(const Designate&) = delete;
+        };
+        TAbout about(nullptr);
+        const Designate designate(&about);
+        about.exec();
+    });
+}
+
+void set_open_file_handler(OpenFileHandler handler) {
+    file_handler() = std::move(handler);
 }
 
 } // namespace nordvane

@@ -1,0 +1,421 @@
+#include "app/app_end.h"
+#include "app/message_box.h"
+#include "common/text_file.h"
+#include "common/version.h"
+#include "settings/about_dialog.h"
+#include "settings/reg_file_store.h"
+#include "settings/settings_dialog.h"
+#include "settings/settings_store.h"
+#include "store/data_store.h"
+#include "support/gui_test_support.h"
+#include "support/temp_env.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+
+using namespace nordvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T> T* field(QWidget& dialog, const char* name) {
+    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return child;
+}
+
+void click(QWidget& dialog, const char* button) {
+    QTest::mouseClick(field<QPushButton>(dialog, button), Qt::LeftButton);
+}
+
+QString text(const fs::path& path) {
+    return QString::fromStdString(from_path(path));
+}
+
+const char* const kCloseQuestion = "Exit without saving settings (if changed)?";
+const char* const kResetQuestion =
+    "Use this option ONLY when starting a new contest. This will erase all QTCs and list of used "
+    "QSOs. Do you want to continue?";
+
+} // namespace
+
+class SettingsDialogTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TempEnv> env;
+    fs::path log;
+
+    std::string settings_bytes() const { return test::slurp(env->settings_file()); }
+    void place(const char* relative, const std::string& content = "QTC\r\n") {
+        test::spit(env->data() / relative, content);
+    }
+
+  private slots:
+    void init() {
+        env = std::make_unique<test::TempEnv>();
+        create_data_folders();
+        log = env->root() / "contest.log";
+        test::spit(log, "");
+        env->configure(from_path(log), "2025-06-14 18:00", "2025-06-16 06:05", 7, "MixW 4");
+    }
+    void cleanup() {
+        set_open_file_handler(nullptr);
+        set_open_url_handler(nullptr);
+        set_main_about_box(nullptr);
+        env.reset();
+    }
+
+    void formCreateShowsTheFiveValuesAndTheCounts() {
+        place("received/001_A.txt");
+        place("received/002_B.txt");
+        place("received/003_C.txt");
+        place("received/used/004_D.txt");
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        QVERIFY(boxes.shown().empty());
+        QCOMPARE(field<QSpinBox>(dialog, "QSOCount")->value(), 7);
+        QCOMPARE(field<QDateEdit>(dialog, "ContestStartDate")->date(), QDate(2025, 6, 14));
+        QCOMPARE(field<QTimeEdit>(dialog, "ContestStartTime")->time(), QTime(18, 0));
+        QCOMPARE(field<QDateEdit>(dialog, "ContestEndDate")->date(), QDate(2025, 6, 16));
+        QCOMPARE(field<QTimeEdit>(dialog, "ContestEndTime")->time(), QTime(6, 5));
+        QCOMPARE(field<QLineEdit>(dialog, "MixWlog")->text(), text(log));
+        QCOMPARE(field<QLineEdit>(dialog, "MixWWindowTitle")->text(), QStringLiteral("MixW 4"));
+        QCOMPARE(field<QLabel>(dialog, "QTCs")->text(),
+                 QStringLiteral("Currently stored QTCs: 4 received, 0 sent"));
+        QCOMPARE(field<QDateEdit>(dialog, "ContestStartDate")->text(),
+                 QStringLiteral("2025-06-14"));
+    }
+
+    void formHasItsCaptionSizeRangesAndTabOrder() {
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane %1 Settings").arg(kVersion));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane 0.1 Settings"));
+        QCOMPARE(dialog.size(), QSize(433, 449));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(!dialog.windowIcon().isNull());
+        auto* count = field<QSpinBox>(dialog, "QSOCount");
+        QCOMPARE(count->minimum(), 0);
+        QCOMPARE(count->maximum(), 100);
+        QCOMPARE(count->singleStep(), 1);
+        for (const char* name : {"ContestStartDate", "ContestEndDate"}) {
+            QVERIFY(field<QDateEdit>(dialog, name)->calendarPopup());
+            QCOMPARE(field<QDateEdit>(dialog, name)->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+        }
+        const QStringList order = {"ContestStartDate", "ContestEndDate", "ContestStartTime",
+                                   "ContestEndTime",   "QSOCount",       "btnSave",
+                                   "btnCancel",        "MixWlog",        "BrowseMixWlog",
+                                   "MixWWindowTitle",  "btnSaveCBR",     "btnReset",
+                                   "btnAbout"};
+        QStringList chain;
+        QWidget* w = field<QWidget>(dialog, "ContestStartDate");
+        do {
+            if (order.contains(w->objectName()) && !chain.contains(w->objectName())) {
+                chain << w->objectName();
+            }
+            w = w->nextInFocusChain();
+        } while (w != field<QWidget>(dialog, "ContestStartDate"));
+        QCOMPARE(chain, order);
+    }
+
+    void saveChecksInOrder_data() {
+        QTest::addColumn<QString>("end"); // start is 2025-06-14 18:00
+        QTest::addColumn<QString>("log"); // "file", "folder", "" or "missing"
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("error"); // empty: saves
+        QTest::newRow("start equals end") << "2025-06-14 18:00"
+                                          << "file"
+                                          << "MixW"
+                                          << "";
+        QTest::newRow("end a minute early, all else wrong") << "2025-06-14 17:59"
+                                                            << ""
+                                                            << ""
+                                                            << "Invalid contest start/end date.";
+        QTest::newRow("log is a folder") << "2025-06-14 18:00"
+                                         << "folder"
+                                         << ""
+                                         << "Invalid MixW log file.";
+        QTest::newRow("log is missing") << "2025-06-14 18:00"
+                                        << "missing"
+                                        << "MixW"
+                                        << "Invalid MixW log file.";
+        QTest::newRow("log is empty") << "2025-06-14 18:00"
+                                      << ""
+                                      << "MixW"
+                                      << "Invalid MixW log file.";
+        QTest::newRow("title is empty") << "2025-06-14 18:00"
+                                        << "file"
+                                        << ""
+                                        << "Invalid MixW window title.";
+        QTest::newRow("title of one blank") << "2025-06-14 18:00"
+                                            << "file"
+                                            << " "
+                                            << "";
+    }
+    void saveChecksInOrder() {
+        QFETCH(QString, end);
+        QFETCH(QString, log);
+        QFETCH(QString, title);
+        QFETCH(QString, error);
+        fs::create_directories(env->root() / "folder");
+        const QString path = log == "file"      ? text(this->log)
+                             : log == "folder"  ? text(env->root() / "folder")
+                             : log == "missing" ? text(env->root() / "missing.log")
+                                                : QString();
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        field<QDateEdit>(dialog, "ContestStartDate")->setDate(QDate(2025, 6, 14));
+        field<QTimeEdit>(dialog, "ContestStartTime")->setTime(QTime(18, 0));
+        const QDateTime end_at = QDateTime::fromString(end, "yyyy-MM-dd HH:mm");
+        field<QDateEdit>(dialog, "ContestEndDate")->setDate(end_at.date());
+        field<QTimeEdit>(dialog, "ContestEndTime")->setTime(end_at.time());
+        field<QLineEdit>(dialog, "MixWlog")->setText(path);
+        field<QLineEdit>(dialog, "MixWWindowTitle")->setText(title);
+        const std::string before = settings_bytes();
+
+        click(dialog, "btnSave");
+
+        if (error.isEmpty()) {
+            QVERIFY(boxes.shown().empty());
+            QVERIFY(app_end_requested());
+            QCOMPARE(read_reg_string(kContestEnd), end.toStdString());
+            QCOMPARE(read_reg_string(kMixWWindowTitle), title.toStdString());
+        } else {
+            QCOMPARE(boxes.texts(), QStringList{error});
+            QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Error"));
+            QCOMPARE(boxes.shown()[0].flags, 16);
+            QVERIFY(!app_end_requested());
+            QCOMPARE(settings_bytes(), before);
+        }
+    }
+
+    // The stored window uses ":" even where the locale writes times with ".".
+    void saveWritesExactlyTheFiveValuesAndEndsTheProgram() {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+        test::ScriptedBoxes boxes;
+        {
+            TSettings dialog(nullptr);
+            field<QSpinBox>(dialog, "QSOCount")->setValue(0);
+            field<QDateEdit>(dialog, "ContestStartDate")->setDate(QDate(2025, 3, 7));
+            field<QTimeEdit>(dialog, "ContestStartTime")->setTime(QTime(9, 5, 30));
+            field<QDateEdit>(dialog, "ContestEndDate")->setDate(QDate(2025, 3, 8));
+            field<QTimeEdit>(dialog, "ContestEndTime")->setTime(QTime(21, 0));
+            field<QLineEdit>(dialog, "MixWlog")->setText(text(log) + " ");
+            test::spit(env->root() / "contest.log ", "");
+            field<QLineEdit>(dialog, "MixWWindowTitle")->setText(QStringLiteral("MixW - Q1ABC"));
+            click(dialog, "btnSave");
+        }
+        QLocale::setDefault(previous);
+        QVERIFY(boxes.shown().empty());
+        QVERIFY(app_end_requested());
+        const auto values = RegFileSettingsStore::parse(settings_bytes(), "settings");
+        QCOMPARE(values.size(), std::size_t(5));
+        QCOMPARE(read_reg_int(kQSOCount), 0);
+        QCOMPARE(read_reg_string(kContestStart), std::string("2025-03-07 09:05"));
+        QCOMPARE(read_reg_string(kContestEnd), std::string("2025-03-08 21:00"));
+        QCOMPARE(read_reg_string(kMixWlog), from_path(log) + " ");
+        QCOMPARE(read_reg_string(kMixWWindowTitle), std::string("MixW - Q1ABC"));
+    }
+
+    void closeAsksAndNoKeepsTheEdits() {
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        dialog.show();
+        field<QLineEdit>(dialog, "MixWWindowTitle")->setText(QStringLiteral("edited"));
+        const std::string before = settings_bytes();
+
+        QVERIFY(!dialog.close()); // answered No
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(boxes.texts(), (QStringList{kCloseQuestion, kCloseQuestion}));
+        QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(boxes.shown()[0].flags, 36);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(field<QLineEdit>(dialog, "MixWWindowTitle")->text(), QStringLiteral("edited"));
+        QVERIFY(!app_end_requested());
+
+        boxes.answer(kIdYes);
+        dialog.close();
+        QVERIFY(app_end_requested());
+        QCOMPARE(settings_bytes(), before);
+    }
+
+    void cancelEndsAtOnceWithoutWriting() {
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        field<QLineEdit>(dialog, "MixWWindowTitle")->setText(QStringLiteral("edited"));
+        const std::string before = settings_bytes();
+        click(dialog, "btnCancel");
+        QVERIFY(boxes.shown().empty());
+        QVERIFY(app_end_requested());
+        QCOMPARE(settings_bytes(), before);
+    }
+
+    void resetAnsweredNoTouchesNothing() {
+        place("sent/001_A.txt");
+        place("received/used/001_B.txt");
+        place("used.log", "raw line\r\n");
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        boxes.answer(kIdNo);
+        click(dialog, "btnReset");
+        QCOMPARE(boxes.texts(), QStringList{kResetQuestion});
+        QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(boxes.shown()[0].flags, 36);
+        QVERIFY(fs::exists(env->data() / "sent" / "001_A.txt"));
+        QVERIFY(fs::exists(env->data() / "received" / "used" / "001_B.txt"));
+        QCOMPARE(test::slurp(env->data() / "used.log"), std::string("raw line\r\n"));
+        QVERIFY(!app_end_requested());
+    }
+
+    void resetRemovesTheBatchesEmptiesUsedLogAndRecounts() {
+        for (const char* file :
+             {"sent/001_A.txt", "sent/002_B.txt", "sent/003_C.txt", "sent/004_D.txt",
+              "sent/005_E.txt", "sent/used/006_F.txt", "sent/used/007_G.txt", "received/001_H.txt",
+              "received/002_I.txt", "received/003_J.txt"}) {
+            place(file);
+        }
+        place("message.txt", "CQ\r\n");
+        place("used.log", "raw line\r\n");
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        QCOMPARE(field<QLabel>(dialog, "QTCs")->text(),
+                 QStringLiteral("Currently stored QTCs: 3 received, 7 sent"));
+        const std::string before = settings_bytes();
+        boxes.answer(kIdYes);
+        click(dialog, "btnReset");
+        QCOMPARE(boxes.texts(), (QStringList{kResetQuestion, "All data removed."}));
+        QCOMPARE(boxes.shown()[1].caption, QStringLiteral("Info"));
+        QCOMPARE(boxes.shown()[1].flags, 64);
+        QCOMPARE(field<QLabel>(dialog, "QTCs")->text(),
+                 QStringLiteral("Currently stored QTCs: 0 received, 0 sent"));
+        QCOMPARE(fs::file_size(env->data() / "used.log"), std::uintmax_t(0));
+        QCOMPARE(test::slurp(env->data() / "message.txt"), std::string("CQ\r\n"));
+        QCOMPARE(settings_bytes(), before);
+        QVERIFY(!app_end_requested());
+    }
+
+    // The operator learns which value is broken; the dialog opens with the
+    // rest and a Save repairs the configuration.
+    void unreadableStoredValueIsNamedAndSaveRepairsIt() {
+        write_reg_string(kQSOCount, "10");
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        QCOMPARE(boxes.shown().size(), std::size_t(1));
+        QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Error"));
+        QCOMPARE(boxes.shown()[0].flags, 16);
+        QVERIFY(boxes.shown()[0].text.contains("\"QSOCount\""));
+        QCOMPARE(field<QDateEdit>(dialog, "ContestStartDate")->date(), QDate(2025, 6, 14));
+        QCOMPARE(field<QLineEdit>(dialog, "MixWlog")->text(), text(log));
+        QCOMPARE(field<QLineEdit>(dialog, "MixWWindowTitle")->text(), QStringLiteral("MixW 4"));
+        QCOMPARE(field<QLabel>(dialog, "QTCs")->text(),
+                 QStringLiteral("Currently stored QTCs: 0 received, 0 sent"));
+        field<QSpinBox>(dialog, "QSOCount")->setValue(12);
+        click(dialog, "btnSave");
+        QCOMPARE(boxes.shown().size(), std::size_t(1));
+        QVERIFY(app_end_requested());
+        QCOMPARE(read_reg_int(kQSOCount), 12);
+    }
+
+    void browseFillsTheLogPathAndWritesNothing() {
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        QList<OpenFileQuestion> asked;
+        QStringList answers = {text(env->root() / "chosen.log"), QString()};
+        set_open_file_handler([&](const OpenFileQuestion& q) {
+            asked << q;
+            return answers.takeFirst();
+        });
+        const std::string before = settings_bytes();
+        click(dialog, "BrowseMixWlog");
+        QCOMPARE(field<QLineEdit>(dialog, "MixWlog")->text(),
+                 QDir::toNativeSeparators(text(env->root() / "chosen.log")));
+        click(dialog, "BrowseMixWlog"); // cancelled
+        QCOMPARE(field<QLineEdit>(dialog, "MixWlog")->text(),
+                 QDir::toNativeSeparators(text(env->root() / "chosen.log")));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].folder, QDir::currentPath());
+        QCOMPARE(asked[0].filter, QStringLiteral("MixW log (*.log)"));
+        QCOMPARE(settings_bytes(), before);
+        QVERIFY(boxes.shown().empty());
+    }
+
+    // Each "?" shows a new About box modally; while it is on screen it is the
+    // program-wide About box, and its OK closes it.
+    void aboutBoxesComeAndGo() {
+        test::ScriptedBoxes boxes;
+        TAbout main_box(nullptr);
+        set_main_about_box(&main_box);
+        TSettings dialog(nullptr);
+        dialog.show();
+        int shown = 0;
+        QStringList faults;
+        const auto inspect = [&] {
+            auto* about = qobject_cast<TAbout*>(QApplication::activeModalWidget());
+            if (about == nullptr) {
+                faults << "no modal About box";
+                return;
+            }
+            ++shown;
+            if (about == &main_box || main_about_box() != about) {
+                faults << "the reference does not designate the box on screen";
+            }
+            if (about->windowTitle() != "About" || about->size() != QSize(253, 190) ||
+                about->pos() != QPoint(540, 150)) {
+                faults << "caption, size or position";
+            }
+            const auto* name = about->findChild<QLabel*>("Label1");
+            if (name->text() != "Nordvane" || !name->font().bold()) {
+                faults << "program name";
+            }
+            if (!about->findChild<QLabel*>("Label2")->text().contains(kVersion)) {
+                faults << "version";
+            }
+            if (about->findChild<QLabel*>("Image1")->pixmap().size() != QSize(32, 32)) {
+                faults << "icon";
+            }
+            QTest::mouseClick(about->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+            if (about->isVisible()) {
+                faults << "OK left the box open";
+                about->reject();
+            }
+        };
+        for (int i = 0; i < 2; ++i) {
+            QTimer::singleShot(0, &dialog, inspect);
+            click(dialog, "btnAbout");
+            QCOMPARE(main_about_box(), &main_box);
+        }
+        QCOMPARE(faults, QStringList{});
+        QCOMPARE(shown, 2);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!app_end_requested());
+    }
+
+    void addressLabelOpensTheDocumentation() {
+        test::ScriptedBoxes boxes;
+        TAbout about(nullptr);
+        QList<QUrl> opened;
+        set_open_url_handler([&](const QUrl& url) { opened << url; });
+        auto* label = about.findChild<QLabel*>("Label4");
+        QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(label, Qt::LeftButton);
+        QTest::mouseClick(about.findChild<QLabel*>("Label3"), Qt::LeftButton);
+        QCOMPARE(opened, QList<QUrl>{documentation_url()});
+        QVERIFY(boxes.shown().empty());
+    }
+};
+
+QTEST_MAIN(SettingsDialogTest)
+#include "settings_dialog_test.moc"

@@ -1,0 +1,168 @@
+#include "common/text_file.h"
+#include "settings/documentation.h"
+#include "settings/reg_file_store.h"
+#include "settings/settings_form.h"
+#include "settings/settings_store.h"
+#include "store/data_store.h"
+#include "support/temp_env.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace nordvane {
+namespace {
+namespace fs = std::filesystem;
+
+Timestamp at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return make_timestamp({y, mo, d, h, mi, s, 0});
+}
+Timestamp clock(int h, int mi, int s = 0) {
+    return make_timestamp({1899, 12, 30, h, mi, s, 0});
+}
+
+class SettingsFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        create_data_folders();
+        test::spit(log(), "");
+        fs::create_directories(env.root() / "folder.log");
+    }
+    std::string log() const { return from_path(env.root() / "mixw.log"); }
+    std::string folder() const { return from_path(env.root() / "folder.log"); }
+    test::TempEnv env;
+};
+
+TEST_F(SettingsFormTest, loadReadsTheFiveValues) {
+    env.configure(log(), "2025-06-14 18:00", "2025-6-16 6:05", 7, "MixW 4");
+    const LoadedSettings s = load_settings_form();
+    EXPECT_TRUE(s.errors.empty());
+    EXPECT_EQ(s.qso_count, 7);
+    EXPECT_EQ(s.start_date, at(2025, 6, 14));
+    EXPECT_EQ(s.start_time, clock(18, 0));
+    EXPECT_EQ(s.end_date, at(2025, 6, 16));
+    EXPECT_EQ(s.end_time, clock(6, 5));
+    EXPECT_EQ(s.mixw_log, log());
+    EXPECT_EQ(s.window_title, "MixW 4");
+}
+
+// A value that cannot be converted leaves its field empty and one message
+// naming it; everything else is still read.
+TEST_F(SettingsFormTest, unreadableValuesAreNamedAndTheRestIsRead) {
+    env.configure(log(), "2025-13-01 18:30", "2025-06-14", 7, "MixW");
+    write_reg_string(kQSOCount, "10");
+    write_reg_int(kMixWlog, 3);
+    const LoadedSettings s = load_settings_form();
+    ASSERT_EQ(s.errors.size(), 4u);
+    EXPECT_EQ(s.errors[0],
+              "The stored value \"QSOCount\" cannot be read: Invalid registry data type: "
+              "\"QSOCount\"");
+    EXPECT_EQ(s.errors[1], "The stored value \"ContestStart\" (2025-13-01 18:30) cannot be read: "
+                           "2025-13-1 is not a valid date specification");
+    EXPECT_EQ(s.errors[2], "The stored value \"ContestEnd\" (2025-06-14) cannot be read: \"\" is "
+                           "an invalid integer");
+    EXPECT_NE(s.errors[3].find("\"MixWlog\""), std::string::npos);
+    EXPECT_FALSE(s.qso_count);
+    EXPECT_FALSE(s.start_date);
+    EXPECT_EQ(s.start_time, clock(18, 30));
+    EXPECT_EQ(s.end_date, at(2025, 6, 14));
+    EXPECT_FALSE(s.end_time);
+    EXPECT_FALSE(s.mixw_log);
+    EXPECT_EQ(s.window_title, "MixW");
+}
+
+TEST_F(SettingsFormTest, checksRunInOrderAndTheFirstFailureIsReported) {
+    const std::string kDate = "Invalid contest start/end date.";
+    const std::string kLog = "Invalid MixW log file.";
+    const std::string kTitle = "Invalid MixW window title.";
+    const std::string kCount = "Invalid QSO count.";
+    struct Case {
+        const char* what;
+        Timestamp start_date, start_time, end_date, end_time;
+        std::string log, title;
+        int count;
+        std::string error; // empty: saves
+    } const cases[] = {
+        {"start equals end", at(2025, 6, 14), clock(18, 0), at(2025, 6, 14), clock(18, 0), log(),
+         "MixW", 10, ""},
+        {"end a minute early, all else wrong too", at(2025, 6, 14), clock(18, 0), at(2025, 6, 14),
+         clock(17, 59), "", "", -1, kDate},
+        {"end on the day before at a later hour", at(2025, 6, 14), clock(1, 0), at(2025, 6, 13),
+         clock(23, 0), log(), "MixW", 10, kDate},
+        // Only the date of a date field and the hour and minute of a time
+        // field take part.
+        {"date and time fields combined", at(2025, 6, 14, 23, 0), clock(18, 0),
+         at(2025, 6, 14, 1, 0), clock(18, 0, 59), log(), "MixW", 10, ""},
+        {"log is a folder", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), folder(),
+         "", -1, kLog},
+        {"log is missing", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59),
+         log() + ".old", "MixW", 10, kLog},
+        {"log is empty", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), "", "MixW",
+         10, kLog},
+        {"title is empty", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), log(), "",
+         -1, kTitle},
+        {"title of one blank", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), log(),
+         " ", 0, ""},
+        {"count below zero", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), log(),
+         "MixW", -1, kCount},
+    };
+    for (const Case& c : cases) {
+        SettingsForm form;
+        form.start_date = c.start_date;
+        form.start_time = c.start_time;
+        form.end_date = c.end_date;
+        form.end_time = c.end_time;
+        form.mixw_log = c.log;
+        form.window_title = c.title;
+        form.qso_count = c.count;
+        EXPECT_EQ(settings_form_error(form).value_or(""), c.error) << c.what;
+    }
+}
+
+TEST_F(SettingsFormTest, saveWritesExactlyTheFiveValuesWithMinutesOnly) {
+    env.configure("old.log", "2024-01-01 00:00", "2024-12-31 23:59", 10, "old");
+    SettingsForm form;
+    form.qso_count = 0;
+    form.start_date = at(2025, 6, 14, 7, 7, 7);
+    form.start_time = clock(18, 0, 45);
+    form.end_date = at(2025, 6, 15);
+    form.end_time = clock(9, 5);
+    form.mixw_log = " C:\\MixW\\contest.log ";
+    form.window_title = " ";
+    save_settings_form(form);
+
+    const RegFileSettingsStore::Values values = RegFileSettingsStore::parse(
+        test::slurp(env.settings_file()), from_path(env.settings_file()));
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(read_reg_int(kQSOCount), 0);
+    EXPECT_EQ(read_reg_string(kContestStart), "2025-06-14 18:00");
+    EXPECT_EQ(read_reg_string(kContestEnd), "2025-06-15 09:05");
+    EXPECT_EQ(read_reg_string(kMixWlog), " C:\\MixW\\contest.log ");
+    EXPECT_EQ(read_reg_string(kMixWWindowTitle), " ");
+}
+
+TEST_F(SettingsFormTest, countsTextAddsEachKindsUsedSubfolder) {
+    EXPECT_EQ(stored_qtcs_text(), "Currently stored QTCs: 0 received, 0 sent");
+    for (const char* file : {"received/001_A.txt", "received/002_B.txt", "received/003_C.txt",
+                             "received/used/004_D.txt"}) {
+        test::spit(env.data() / file, "x\r\n");
+    }
+    fs::create_directories(env.data() / "received" / "deeper");
+    EXPECT_EQ(stored_qtcs_text(), "Currently stored QTCs: 4 received, 0 sent");
+    test::spit(env.data() / "sent" / "used" / "001_E.txt", "x\r\n");
+    EXPECT_EQ(stored_qtcs_text(), "Currently stored QTCs: 4 received, 1 sent");
+}
+
+TEST(Documentation, besideTheProgramOrInTheInstallTree) {
+    test::TempEnv env;
+    const fs::path bin = env.root() / "prefix" / "bin";
+    const fs::path doc = env.root() / "prefix" / "share" / "doc" / "nordvane" / "README.md";
+    fs::create_directories(bin);
+    EXPECT_EQ(documentation_file(from_path(bin)), "");
+    test::spit(doc, "# Nordvane\n");
+    EXPECT_EQ(documentation_file(from_path(bin)), from_path(doc));
+    test::spit(bin / "README.md", "# Nordvane\n");
+    EXPECT_EQ(documentation_file(from_path(bin)), from_path(bin / "README.md"));
+}
+
+} // namespace
+} // namespace nordvane
