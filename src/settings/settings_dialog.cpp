@@ -2,6 +2,7 @@
 
 #include "app/app_end.h"
 #include "app/message_box.h"
+#include "cabrillo/save_log_dialog.h"
 #include "common/timestamp.h"
 #include "common/version.h"
 #include "settings/about_dialog.h"
@@ -227,7 +228,11 @@ void TSettings::btnResetClick() {
 }
 
 void TSettings::btnSaveCBRClick() {
-    run_guarded([] {});
+    // A new export dialog every time; the counts stay as they were.
+    run_guarded([] {
+        Tsave_log_f export_dialog(nullptr);
+        export_dialog.exec();
+    });
 }
 
 void TSettings::BrowseMixWlogClick() {

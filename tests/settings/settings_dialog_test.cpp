@@ -1,5 +1,6 @@
 #include "app/app_end.h"
 #include "app/message_box.h"
+#include "cabrillo/save_log_dialog.h"
 #include "common/text_file.h"
 #include "common/version.h"
 #include "settings/about_dialog.h"
@@ -400,6 +401,35 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(faults, QStringList{});
         QCOMPARE(shown, 2);
         QVERIFY(dialog.isVisible());
+        QVERIFY(!app_end_requested());
+    }
+
+    // "Save CBR" shows a new export dialog modally each time and leaves the
+    // Settings dialog as it was, counts included.
+    void saveCbrOpensANewExportDialogEachTime() {
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        dialog.show();
+        place("received/001_A.txt");
+        QList<QPointer<Tsave_log_f>> seen;
+        const auto inspect = [&] {
+            auto* export_dialog = qobject_cast<Tsave_log_f*>(QApplication::activeModalWidget());
+            if (export_dialog != nullptr) {
+                seen << export_dialog;
+                export_dialog->reject();
+            }
+        };
+        for (int i = 0; i < 2; ++i) {
+            QTimer::singleShot(0, &dialog, inspect);
+            click(dialog, "btnSaveCBR");
+        }
+        // Two modal export dialogs, each gone once it was closed.
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(seen[0].isNull() && seen[1].isNull());
+        QCOMPARE(field<QLabel>(dialog, "QTCs")->text(),
+                 QStringLiteral("Currently stored QTCs: 0 received, 0 sent"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(boxes.shown().empty());
         QVERIFY(!app_end_requested());
     }
 
