@@ -72,6 +72,9 @@ class SettingsDialogTest : public QObject {
         env->configure(from_path(log), "2025-06-14 18:00", "2025-06-16 06:05", 7, "MixW 4");
     }
     void cleanup() {
+        // An end request leaves a queued exit for the event loop; dropped here
+        // so it cannot end a later test's modal dialog.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance());
         set_open_file_handler(nullptr);
         set_open_url_handler(nullptr);
         set_main_about_box(nullptr);
