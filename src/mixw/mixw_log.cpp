@@ -6,8 +6,12 @@
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 namespace nordvane {
 namespace {
@@ -21,45 +25,154 @@ std::string_view piece_at(std::string_view text, std::size_t from, std::size_t c
     return text.substr(from, count);
 }
 
-// The used test: does a raw log line occur anywhere in used.log? A raw line
-// holds no line break, so used.log is searched as its lines joined by LF.
-// Every occurrence of a raw line puts the line's first ';' onto a ';' of
-// used.log, so the ';' positions are indexed by the text that follows them;
-// one lookup then finds the few places worth comparing.
-class UsedLog {
-  public:
-    explicit UsedLog(const std::vector<std::string>& lines) {
-        for (const std::string& line : lines) {
-            text_ += line;
-            text_ += '\n';
+// The first 14 fields of a contact line, as views into it.
+using ContactFields = std::array<std::string_view, kContactFields>;
+
+ContactFields contact_fields(std::string_view line) {
+    ContactFields fields;
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < line.size() && count < kContactFields - 1; ++i) {
+        if (line[i] == ';') {
+            fields[count++] = line.substr(start, i - start);
+            start = i + 1;
         }
-        for (std::size_t at = text_.find(';'); at != std::string::npos;
-             at = text_.find(';', at + 1)) {
-            if (at + kKey <= text_.size()) {
-                index_.emplace(std::string_view(text_).substr(at, kKey), at);
+    }
+    // The last field the record needs ends at the next ';' or the line end.
+    fields[count++] = line.substr(start, line.find(';', start) - start);
+    if (count < kContactFields) {
+        throw Error("the line has " + std::to_string(count) +
+                    " fields; a contact line has at least 14");
+    }
+    return fields;
+}
+
+// The time of a contact line, after the checks parse_qso makes, in its order.
+Timestamp contact_time(std::string_view line) {
+    const ContactFields f = contact_fields(line);
+    const Timestamp time = parse_mixw_datetime(f[2]);
+    parse_int32(f[6]);
+    return time;
+}
+
+// The used test: which raw log lines occur anywhere in a line of used.log?
+// An occurrence puts the raw line's first ';' onto a ';' of the used line, so
+// the raw lines are indexed by a hash of the kKey bytes from their first ';'
+// on, and every ';' of used.log is looked up: first by the two bytes after it
+// in a small bit filter, which turns away the ';' inside later fields (a
+// report or a frequency seldom begins like a call), then in an
+// open-addressing table of the raw lines; a hit is compared in full. The
+// table is larger than the cache, so its slots are fetched a few lookups
+// ahead.
+class UsedTest {
+  public:
+    explicit UsedTest(const std::vector<std::string_view>& raw_lines)
+        : raw_(raw_lines), first_(raw_lines.size()), used_(raw_lines.size(), false) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * raw_.size()) {
+            capacity *= 2;
+        }
+        slot_mask_ = capacity - 1;
+        slots_.assign(capacity, Slot{});
+
+        std::vector<std::size_t> keyed;
+        std::vector<std::uint64_t> hashes;
+        for (std::size_t i = 0; i < raw_.size(); ++i) {
+            first_[i] = raw_[i].find(';');
+            if (first_[i] != std::string_view::npos && raw_[i].size() - first_[i] >= kKey) {
+                const std::uint64_t hash = key_hash(raw_[i].data() + first_[i]);
+                keyed.push_back(i);
+                hashes.push_back(hash);
+                filter_.set(filter_slot(raw_[i].data() + first_[i]));
+            } else {
+                unkeyed_.push_back(i);
+            }
+        }
+        for (std::size_t k = 0; k < keyed.size(); ++k) {
+            if (k + kAhead < hashes.size()) {
+                __builtin_prefetch(&slots_[hashes[k + kAhead] & slot_mask_]);
+            }
+            std::size_t at = hashes[k] & slot_mask_;
+            while (slots_[at].line != 0) {
+                at = (at + 1) & slot_mask_;
+            }
+            slots_[at] = Slot{tag(hashes[k]), static_cast<std::uint32_t>(keyed[k] + 1)};
+        }
+    }
+
+    void scan(const std::vector<std::string>& used_lines) {
+        struct Place {
+            std::uint64_t hash;
+            std::string_view text; // the used line from the ';' on
+            std::size_t at;        // where the ';' lies in the used line
+        };
+        std::vector<Place> places;
+        for (const std::string& line : used_lines) {
+            const std::string_view text(line);
+            for (std::size_t at = 0; at + kKey <= text.size(); ++at) {
+                if (text[at] == ';' && filter_.test(filter_slot(text.data() + at))) {
+                    places.push_back(Place{key_hash(text.data() + at), text, at});
+                }
+            }
+            for (const std::size_t i : unkeyed_) {
+                used_[i] = used_[i] || text.find(raw_[i]) != std::string_view::npos;
+            }
+        }
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            if (k + kAhead < places.size()) {
+                __builtin_prefetch(&slots_[places[k + kAhead].hash & slot_mask_]);
+            }
+            const Place& place = places[k];
+            for (std::size_t slot = place.hash & slot_mask_; slots_[slot].line != 0;
+                 slot = (slot + 1) & slot_mask_) {
+                if (slots_[slot].tag != tag(place.hash)) {
+                    continue;
+                }
+                const std::size_t i = slots_[slot].line - 1;
+                if (!used_[i] && place.at >= first_[i] &&
+                    place.text.substr(place.at - first_[i], raw_[i].size()) == raw_[i]) {
+                    used_[i] = true;
+                }
             }
         }
     }
 
-    bool contains(std::string_view raw) const {
-        const std::size_t first = raw.find(';');
-        if (first == std::string_view::npos || raw.size() - first < kKey) {
-            return text_.find(raw) != std::string::npos;
-        }
-        const auto [from, to] = index_.equal_range(raw.substr(first, kKey));
-        for (auto it = from; it != to; ++it) {
-            if (it->second >= first &&
-                std::string_view(text_).substr(it->second - first, raw.size()) == raw) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool used(std::size_t i) const { return used_[i]; }
 
   private:
+    // A contact line holds at least 27 bytes from its first ';' on (the call,
+    // a date of 14 digits and 12 more separators), so every raw line that
+    // reaches the test has a whole key.
     static constexpr std::size_t kKey = 24;
-    std::string text_;
-    std::unordered_multimap<std::string_view, std::size_t> index_;
+    static constexpr std::size_t kAhead = 8;
+
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t line = 0; // index + 1; 0 is an empty slot
+    };
+
+    static std::uint64_t key_hash(const char* key) {
+        std::uint64_t words[kKey / 8];
+        std::memcpy(words, key, sizeof words);
+        std::uint64_t h = 0;
+        for (const std::uint64_t w : words) {
+            h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+            h ^= h >> 32;
+        }
+        return h;
+    }
+    static std::uint32_t tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+    static std::size_t filter_slot(const char* key) {
+        return static_cast<unsigned char>(key[1]) << 8 | static_cast<unsigned char>(key[2]);
+    }
+
+    const std::vector<std::string_view>& raw_;
+    std::vector<std::size_t> first_;
+    std::vector<bool> used_;
+    std::vector<std::size_t> unkeyed_;
+    std::vector<Slot> slots_;
+    std::size_t slot_mask_ = 0;
+    std::bitset<65536> filter_;
 };
 
 } // namespace
@@ -81,11 +194,7 @@ Timestamp parse_mixw_datetime(std::string_view text) {
 }
 
 QSO parse_qso(std::string_view line) {
-    const std::vector<std::string> f = split(line, ';');
-    if (f.size() < kContactFields) {
-        throw Error("the line has " + std::to_string(f.size()) +
-                    " fields; a contact line has at least 14");
-    }
+    const ContactFields f = contact_fields(line);
     QSO q;
     q.my_call = f[0];
     q.call = f[1];
@@ -101,31 +210,50 @@ QSO parse_qso(std::string_view line) {
 
 std::vector<std::string> read_mixw_log(bool exclude_used) {
     const std::string log_path = read_reg_string(kMixWlog);
-    const std::vector<std::string> log = read_lines(log_path);
+    std::vector<std::string> log = read_lines(log_path);
     const Timestamp start = parse_window_text(read_reg_string(kContestStart));
     const Timestamp end = parse_window_text(read_reg_string(kContestEnd));
-    const UsedLog used(load_used_log());
+    const std::vector<std::string> used_lines = load_used_log();
 
-    std::vector<std::string> result;
+    // Every line with a ';' is checked, inside the window or not; the lines
+    // inside it are the candidates.
+    std::vector<std::size_t> inside;
     for (std::size_t i = 0; i < log.size(); ++i) {
         const std::string& line = log[i];
         if (line.find(';') == std::string::npos) {
             continue;
         }
-        QSO q;
+        Timestamp time;
         try {
-            q = parse_qso(line);
+            time = contact_time(line);
         } catch (const Error& e) {
             throw Error("MixW log " + quoted(log_path) + " line " + std::to_string(i + 1) + ": " +
                         e.what());
         }
-        if (q.date_time < start || q.date_time > end) {
-            continue;
+        if (time >= start && time <= end) {
+            inside.push_back(i);
         }
-        if (exclude_used && used.contains(line)) {
-            continue;
+    }
+
+    std::vector<std::string> result;
+    result.reserve(inside.size());
+    if (!exclude_used) {
+        for (const std::size_t i : inside) {
+            result.push_back(std::move(log[i]));
         }
-        result.push_back(line);
+        return result;
+    }
+    std::vector<std::string_view> candidates;
+    candidates.reserve(inside.size());
+    for (const std::size_t i : inside) {
+        candidates.emplace_back(log[i]);
+    }
+    UsedTest used(candidates);
+    used.scan(used_lines);
+    for (std::size_t k = 0; k < inside.size(); ++k) {
+        if (!used.used(k)) {
+            result.push_back(std::move(log[inside[k]]));
+        }
     }
     return result;
 }

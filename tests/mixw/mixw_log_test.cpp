@@ -2,10 +2,12 @@
 #include "common/strings.h"
 #include "common/text_file.h"
 #include "mixw/mixw_log.h"
+#include "settings/settings_store.h"
 #include "store/data_store.h"
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace nordvane {
 namespace {
@@ -52,6 +54,97 @@ TEST_F(MixwLogTest, usedTestIsACaseSensitiveSubstringAndDropsDuplicates) {
     EXPECT_EQ(read_mixw_log(false).size(), 5u);
 }
 
+TEST_F(MixwLogTest, usedTestMatchesWithinOneUsedLineOnly) {
+    const std::string a = contact("Q1AA", "20250614181000", "007");
+    // The same call and time with another serial: the indexed part of the
+    // line agrees, the rest does not.
+    const std::string other_nr = contact("Q1AA", "20250614181000", "008");
+    // The line split over two lines of used.log is not a use of it.
+    const std::string b = contact("Q1BB", "20250614181100");
+    const std::string b_head = b.substr(0, 30);
+    const std::string b_tail = b.substr(30);
+    // Used as the very end of used.log.
+    const std::string c = contact("Q1CC", "20250614181200");
+    write_log({a, b, c});
+    append_used_log({other_nr, "x " + b_head, b_tail + " y", "ends with " + c});
+    EXPECT_EQ(read_mixw_log(true), (std::vector<std::string>{a, b}));
+}
+
+TEST_F(MixwLogTest, usedTestAgreesWithAPlainSubstringSearch) {
+    // Few calls and times, so many lines agree in their first bytes; used.log
+    // holds whole lines, lines inside others, cut and altered lines and
+    // lines run together.
+    std::mt19937 random(20250614);
+    auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+    std::vector<std::string> lines;
+    for (int i = 0; i < 400; ++i) {
+        lines.push_back(contact("Q1A" + std::string(1, static_cast<char>('A' + pick(3))),
+                                "2025061418" + std::to_string(10 + pick(3)) + "00",
+                                std::to_string(pick(40))));
+    }
+    std::vector<std::string> used;
+    for (int i = 0; i < 300; ++i) {
+        std::string line = lines[pick(400)];
+        switch (pick(5)) {
+        case 0:
+            line = "x;" + line + ";y";
+            break;
+        case 1:
+            line.resize(line.size() - 1 - pick(10));
+            break;
+        case 2:
+            line[pick(static_cast<int>(line.size()))] ^= 0x20;
+            break;
+        case 3:
+            line += lines[pick(400)];
+            break;
+        default:
+            break;
+        }
+        used.push_back(line);
+    }
+    write_log(lines);
+    append_used_log(used);
+
+    std::vector<std::string> unused;
+    for (const std::string& line : lines) {
+        bool found = false;
+        for (const std::string& u : used) {
+            found = found || u.find(line) != std::string::npos;
+        }
+        if (!found) {
+            unused.push_back(line);
+        }
+    }
+    ASSERT_GT(unused.size(), 20u);
+    ASSERT_LT(unused.size(), 380u);
+    EXPECT_EQ(read_mixw_log(true), unused);
+}
+
+TEST_F(MixwLogTest, bytesOfAnyEncodingGoThroughUsedLogUnchanged) {
+    // Latin-1 and stray bytes that are no UTF-8, in fields the reader only
+    // passes on.
+    const std::string latin1 = contact("Q1\xC4\xD6", "20250614181000") + "\xFF\x80 \xE9t\xE9";
+    const std::string plain = contact("Q1BB", "20250614181100");
+    write_log({latin1, plain});
+    const std::vector<std::string> first = read_mixw_log(true);
+    ASSERT_EQ(first, (std::vector<std::string>{latin1, plain}));
+
+    append_used_log({first[0]});
+    EXPECT_EQ(test::slurp(env.data() / "used.log"), latin1 + "\r\n");
+    EXPECT_EQ(read_mixw_log(true), (std::vector<std::string>{plain}));
+    EXPECT_EQ(read_mixw_log(false), first);
+}
+
+TEST_F(MixwLogTest, logWithoutContactsGivesNothing) {
+    for (const std::string& content :
+         {std::string(), std::string("\r\n\n"), std::string("MixW log\r\nno contacts here\r\n")}) {
+        test::spit(log, content);
+        EXPECT_TRUE(read_mixw_log(true).empty());
+        EXPECT_TRUE(read_mixw_log(false).empty());
+    }
+}
+
 TEST_F(MixwLogTest, malformedLineAnywhereFailsTheWholeReadNamingFileAndLine) {
     struct Case {
         std::string line;
@@ -77,13 +170,26 @@ TEST_F(MixwLogTest, malformedLineAnywhereFailsTheWholeReadNamingFileAndLine) {
     }
 }
 
-TEST_F(MixwLogTest, unreadableFilesFailInBothModes) {
+TEST_F(MixwLogTest, unreadableFilesFailInBothModesNamingThePath) {
+    auto message_of = [](bool exclude_used) {
+        try {
+            read_mixw_log(exclude_used);
+        } catch (const Error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
     write_log({contact("Q1AA", "20250614181000")});
-    std::filesystem::remove(env.data() / "used.log");
-    EXPECT_THROW(read_mixw_log(false), Error);
+    const std::string used = from_path(env.data() / "used.log");
+    std::filesystem::remove(used);
+    EXPECT_EQ(message_of(false), "Unable to open file \"" + used + "\"");
+    EXPECT_EQ(message_of(true), "Unable to open file \"" + used + "\"");
+
     create_data_folders();
     std::filesystem::remove(log);
-    EXPECT_THROW(read_mixw_log(true), Error);
+    EXPECT_EQ(message_of(true), "Unable to open file \"" + from_path(log) + "\"");
+    write_reg_string(kMixWlog, "");
+    EXPECT_EQ(message_of(false), "Unable to open file \"\"");
 }
 
 TEST(ParseQso, fieldsAndFrequency) {
