@@ -1,6 +1,7 @@
 // The desktop on Windows: the Win32 window manager and SendInput.
 #include "mixw/window_system.h"
 
+#include <exception>
 #include <windows.h>
 
 namespace nordvane {
@@ -16,15 +17,31 @@ WindowHandle to_handle(HWND window) {
     return reinterpret_cast<WindowHandle>(window);
 }
 
-BOOL CALLBACK visit_window(HWND window, LPARAM visit) {
-    const auto& callback = *reinterpret_cast<const std::function<bool(WindowHandle)>*>(visit);
-    return callback(to_handle(window)) ? TRUE : FALSE;
+// What EnumWindows carries to its callback. No exception may cross the
+// system's frames: a failure stops the enumeration and is raised again after.
+struct Visit {
+    const std::function<bool(WindowHandle)>& callback;
+    std::exception_ptr failure;
+};
+
+BOOL CALLBACK visit_window(HWND window, LPARAM parameter) {
+    Visit& visit = *reinterpret_cast<Visit*>(parameter);
+    try {
+        return visit.callback(to_handle(window)) ? TRUE : FALSE;
+    } catch (...) {
+        visit.failure = std::current_exception();
+        return FALSE;
+    }
 }
 
 class Win32WindowSystem final : public WindowSystem {
   public:
     void enum_windows(const std::function<bool(WindowHandle)>& visit) override {
-        EnumWindows(visit_window, reinterpret_cast<LPARAM>(&visit));
+        Visit state{visit, nullptr};
+        EnumWindows(visit_window, reinterpret_cast<LPARAM>(&state));
+        if (state.failure) {
+            std::rethrow_exception(state.failure);
+        }
     }
 
     std::string window_text(WindowHandle window) override {

@@ -10,9 +10,12 @@
 //   send TEXT   calls send_to_mixw(TEXT) and prints
 //               "done focus=0x<focus window> pumps=<event pumps>"
 //               or "error <message>"
+//   vanished    asks the desktop about a window that no longer exists and
+//               prints "vanished title=<title> visible=<0|1> focus=0x<focus>"
 //   quit        ends the program
 #include "common/error.h"
 #include "mixw/bridge.h"
+#include "mixw/window_system.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -138,6 +142,20 @@ int main(int argc, char** argv) {
             } catch (const Error& e) {
                 std::printf("error %s\n", e.what());
             }
+            std::fflush(stdout);
+        } else if (line == "vanished" && d != nullptr) {
+            const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+            XStoreName(d, gone, "MixW gone");
+            XMapWindow(d, gone);
+            XSync(d, False);
+            XDestroyWindow(d, gone);
+            XSync(d, False);
+            const std::unique_ptr<WindowSystem> windows = make_platform_window_system();
+            const std::string title = windows->window_text(gone);
+            const bool visible = windows->is_window_visible(gone);
+            windows->set_foreground_window(gone);
+            std::printf("vanished title=%s visible=%d focus=0x%lx\n", title.c_str(),
+                        visible ? 1 : 0, input_focus(d));
             std::fflush(stdout);
         } else if (line == "quit") {
             break;

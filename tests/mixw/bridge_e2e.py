@@ -170,6 +170,11 @@ def run_desktop(folder, env):
         sent += text + "\r\n"
         for sim in matching:
             wait_until(lambda: slurp(sim.transcript) == sent, sim.name + " transmitting " + text)
+    # A window gone before the desktop is asked about it ends nothing.
+    tell(caller, "vanished")
+    reply = read_line(caller, "vanished window")
+    check(reply == "vanished title= visible=0 focus=%s" % hex(own),
+          "a vanished window has no title, is not visible, takes no focus: %r" % reply)
     tell(caller, "quit")
     check(caller.wait(TIMEOUT) == 0, "caller ended cleanly")
 
