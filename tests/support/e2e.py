@@ -22,6 +22,8 @@ class Session:
     """A private Xvfb display (optionally with openbox) and private XDG
     folders. Use as a context manager."""
 
+    # Xvfb runs with -noreset: a server reset when the last client leaves
+    # would end a window manager and the next program's connection.
     def __init__(self, window_manager=False, with_display=True):
         self.window_manager = window_manager
         self.with_display = with_display
@@ -57,7 +59,7 @@ class Session:
         read_fd, write_fd = os.pipe()
         proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "tcp", "-noreset"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self._procs.append(proc)
         number = b""
