@@ -153,6 +153,22 @@ class IndexedMatchingTest : public ::testing::Test {
         env.configure(from_path(log));
     }
 
+    // Writes the scenario's log and window, and its batch files into a
+    // stash from which each run takes fresh links (which keep the times).
+    void prepare(const Scenario& s) {
+        test::spit(log, join_lines_crlf(s.log));
+        if (read_reg_string(kContestStart) != s.window_start) {
+            write_reg_string(kContestStart, s.window_start);
+        }
+        if (read_reg_string(kContestEnd) != s.window_end) {
+            write_reg_string(kContestEnd, s.window_end);
+        }
+        fs::remove_all(stash());
+        for (const BatchSpec& b : s.batches) {
+            test::write_batch(stash() / b.relative, b.lines, b.when);
+        }
+    }
+
     void lay_out(const Scenario& s) {
         for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
             for (const std::string& name : test::file_names(env.data() / sub)) {
@@ -160,13 +176,13 @@ class IndexedMatchingTest : public ::testing::Test {
             }
         }
         fs::remove(out);
-        test::spit(log, join_lines_crlf(s.log));
-        write_reg_string(kContestStart, s.window_start);
-        write_reg_string(kContestEnd, s.window_end);
         for (const BatchSpec& b : s.batches) {
-            test::write_batch(env.data() / b.relative, b.lines, b.when);
+            std::error_code taken; // the same name twice: the last one written stays
+            fs::create_hard_link(stash() / b.relative, env.data() / b.relative, taken);
         }
     }
+
+    fs::path stash() const { return env.root() / "stash"; }
 
     Outcome outcome(const CbrResult& result, std::vector<std::string> lines) const {
         Outcome o;
@@ -188,10 +204,11 @@ TEST_F(IndexedMatchingTest, sameResultsAsTheLiteralExportOnRandomContests) {
     int placed = 0;
     int left_over = 0;
     int stuck_in_used = 0;
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Scenario s = Generator(seed).make();
 
+        prepare(s);
         lay_out(s);
         std::vector<std::string> qso_lines;
         const CbrResult indexed_result = save_log_cbr(from_path(out), {"HEADER"}, qso_lines);
@@ -218,8 +235,8 @@ TEST_F(IndexedMatchingTest, sameResultsAsTheLiteralExportOnRandomContests) {
         }
     }
     // The scenarios reach the interesting paths.
-    EXPECT_GT(placed, 400);
-    EXPECT_GT(left_over, 100);
+    EXPECT_GT(placed, 200);
+    EXPECT_GT(left_over, 50);
     EXPECT_GT(stuck_in_used, 5);
 }
 

@@ -33,14 +33,26 @@ CbrResult LiteralExport::save_log_cbr(const std::string& path,
     return result;
 }
 
+const QSO& LiteralExport::parsed(const std::string& line) {
+    // Parsing is the same every time; only its cost is saved.
+    auto it = parsed_.find(line);
+    if (it == parsed_.end()) {
+        it = parsed_.emplace(line, parse_qso(line)).first;
+    }
+    return it->second;
+}
+
 std::vector<std::string> LiteralExport::get_matching_qtc(const QSO& q, const std::string& line,
                                                          BatchKind kind) {
+    // The candidate table: 1000 slots of a file (here its place in the
+    // listing, -1 for none) and a distance.
     constexpr std::size_t kSlots = 1000;
-    std::vector<std::string> paths(kSlots);
-    std::vector<std::string> names(kSlots);
+    std::vector<int> files(kSlots, -1);
     std::vector<std::int32_t> distances(kSlots, 2147483647);
     std::size_t n = 0;
-    for (const BatchFileEntry& file : list_batch_files(kind_folder_path(kind))) {
+    const std::vector<BatchFileEntry> listing = list_batch_files(kind_folder_path(kind));
+    for (std::size_t f = 0; f < listing.size(); ++f) {
+        const BatchFileEntry& file = listing[f];
         if (batch_station(file.name) != q.call) {
             continue;
         }
@@ -58,23 +70,23 @@ std::vector<std::string> LiteralExport::get_matching_qtc(const QSO& q, const std
         if (n == kSlots) {
             throw std::logic_error("more candidates than the scenarios should make");
         }
-        paths[n] = file.path;
-        names[n] = file.name;
+        files[n] = static_cast<int>(f);
         distances[n] = s;
         ++n;
     }
-    const auto slot = static_cast<std::size_t>(ArrayMinimum(distances));
-    if (paths[slot].empty()) {
+    const int chosen = files[static_cast<std::size_t>(ArrayMinimum(distances))];
+    if (chosen < 0) {
         return {};
     }
-    std::vector<std::string> result = qtc_to_cbr(paths[slot], kind, q);
-    move_batch_file(kind_folder_path(kind), names[slot], used_folder_path(kind));
+    const BatchFileEntry& file = listing[static_cast<std::size_t>(chosen)];
+    std::vector<std::string> result = qtc_to_cbr(file.path, kind, q);
+    move_batch_file(kind_folder_path(kind), file.name, used_folder_path(kind));
     return result;
 }
 
 bool LiteralExport::check_later_qso(const std::string& line, std::int32_t distance,
                                     Timestamp batch_time) {
-    const QSO a = parse_qso(line);
+    const QSO& a = parsed(line);
     bool answer = false;
     bool reached = false;
     for (const std::string& other : qso_lines) {
@@ -82,7 +94,7 @@ bool LiteralExport::check_later_qso(const std::string& line, std::int32_t distan
         if (!reached) {
             continue;
         }
-        const QSO b = parse_qso(other);
+        const QSO& b = parsed(other);
         if (b.call != a.call) {
             continue;
         }

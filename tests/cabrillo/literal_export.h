@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nordvane::test {
@@ -23,6 +24,9 @@ class LiteralExport {
     std::vector<std::string> get_matching_qtc(const QSO& q, const std::string& line,
                                               BatchKind kind);
     bool check_later_qso(const std::string& line, std::int32_t distance, Timestamp batch_time);
+    const QSO& parsed(const std::string& line);
+
+    std::unordered_map<std::string, QSO> parsed_;
 };
 
 } // namespace nordvane::test
