@@ -16,9 +16,12 @@ std::optional<Timestamp> batch_time(const std::string& path) {
     }
     const auto system = std::chrono::file_clock::to_sys(written);
     const auto seconds = std::chrono::floor<std::chrono::seconds>(system);
+    return batch_time_of(static_cast<std::time_t>(seconds.time_since_epoch().count()));
+}
+
+std::optional<Timestamp> batch_time_of(std::time_t modified) {
     std::tm local{};
-    if (!local_broken_down_time(static_cast<std::time_t>(seconds.time_since_epoch().count()),
-                                local)) {
+    if (!local_broken_down_time(modified, local)) {
         return std::nullopt;
     }
     DateTimeParts parts;

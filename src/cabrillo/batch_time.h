@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nordvane {
 
@@ -12,6 +13,14 @@ namespace nordvane {
 // time, the seconds rounded down to an even number. Nothing when the file's
 // time cannot be read.
 std::optional<Timestamp> batch_time(const std::string& path);
+
+// The batch times of files of one folder, in the order of names.
+std::vector<std::optional<Timestamp>> batch_times(const std::string& folder,
+                                                  const std::vector<std::string>& names);
+
+// The batch time of a modification time given in whole seconds of the system
+// clock.
+std::optional<Timestamp> batch_time_of(std::time_t modified);
 
 // The local calendar date and time of a system time (the platform's
 // localtime); false when the platform cannot convert it.

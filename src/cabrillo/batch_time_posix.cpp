@@ -1,9 +1,31 @@
 #include "cabrillo/batch_time.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nordvane {
 
 bool local_broken_down_time(std::time_t time, std::tm& local) {
     return localtime_r(&time, &local) != nullptr;
+}
+
+std::vector<std::optional<Timestamp>> batch_times(const std::string& folder,
+                                                  const std::vector<std::string>& names) {
+    // Through the folder's descriptor, so the path is not walked per file.
+    std::vector<std::optional<Timestamp>> times;
+    times.reserve(names.size());
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : names) {
+        struct stat st {};
+        const int status = dir >= 0 ? ::fstatat(dir, name.c_str(), &st, 0)
+                                    : ::stat((folder + "/" + name).c_str(), &st);
+        times.push_back(status == 0 ? batch_time_of(st.st_mtime) : std::nullopt);
+    }
+    if (dir >= 0) {
+        ::close(dir);
+    }
+    return times;
 }
 
 } // namespace nordvane

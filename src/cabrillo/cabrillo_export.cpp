@@ -41,21 +41,34 @@ const char* closing_text(const CbrResult& result) {
 
 CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& header,
                        std::vector<std::string>& qso_lines) {
-    std::vector<std::string> output = header;
-    return_used_batches();
-    qso_lines = read_mixw_log(false);
+    std::string output = join_lines_crlf(header);
+    QtcMatcher matcher; // last export's batches return from "used"
+    try {
+        std::vector<QSO> contacts; // qso_lines parsed
+        qso_lines = read_mixw_log(false, &contacts);
+        matcher.set_contacts(qso_lines, contacts);
 
-    QtcMatcher matcher(qso_lines);
-    for (const std::string& line : qso_lines) {
-        const QSO q = parse_qso(line);
-        output.push_back(qso_line(q));
-        for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
-            std::vector<std::string> qtc = matcher.get_matching_qtc(q, line, kind);
-            output.insert(output.end(), std::make_move_iterator(qtc.begin()),
-                          std::make_move_iterator(qtc.end()));
+        output.reserve(output.size() + qso_lines.size() * 2 * 96);
+        const auto append = [&output](const std::string& line) {
+            output += line;
+            output += "\r\n";
+        };
+        for (std::size_t i = 0; i < qso_lines.size(); ++i) {
+            append(qso_line(contacts[i]));
+            for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
+                for (const std::string& qtc : matcher.get_matching_qtc(i, kind)) {
+                    append(qtc);
+                }
+            }
         }
+        write_file_atomic(path, output);
+    } catch (...) {
+        // The export stops here; the returned batches not placed again are
+        // back in their kind folders, as if returned first.
+        matcher.complete_returns();
+        throw;
     }
-    write_lines_atomic(path, output);
+    matcher.complete_returns();
 
     CbrResult result;
     result.leftovers = count_files("sent") >= 1 || count_files("received") >= 1;

@@ -3,6 +3,7 @@
 #include "mixw/mixw_log.h"
 
 #include <string>
+#include <string_view>
 
 namespace nordvane {
 
@@ -15,16 +16,22 @@ std::string qso_line(const QSO& q);
 
 // The pieces of one QTC: line that do not come from the contact.
 struct QtcPieces {
-    std::string receiving; // receiving station's call
-    std::string group;     // QTC group number, e.g. 3/10
-    std::string sending;   // sending station's call
-    std::string utc;       // the summary's time
-    std::string call;      // the summary's call
-    std::string nr;        // the summary's number
+    std::string_view receiving; // receiving station's call
+    std::string_view group;     // QTC group number, e.g. 3/10
+    std::string_view sending;   // sending station's call
+    std::string_view utc;       // the summary's time
+    std::string_view call;      // the summary's call
+    std::string_view nr;        // the summary's number
 };
 
 // "QTC: " line standing under contact q (its frequency, date and time); 92
 // characters when every value fits its width.
 std::string qtc_line(const QSO& q, const QtcPieces& pieces);
+
+// The part of a contact's lines between the keyword and the calls:
+// frequency, " HE ", date and time ("ffff HE yyyy-mm-dd hhnn"). A batch's
+// lines under one contact share it.
+std::string contact_prefix(const QSO& q);
+std::string qtc_line(std::string_view contact_prefix, const QtcPieces& pieces);
 
 } // namespace nordvane

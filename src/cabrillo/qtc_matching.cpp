@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <unordered_set>
 
 namespace nordvane {
 namespace fs = std::filesystem;
@@ -24,7 +25,12 @@ std::string join_path(const std::string& folder, const std::string& name) {
 
 } // namespace
 
-std::vector<BatchFileEntry> list_batch_files(const std::string& folder) {
+namespace {
+
+// The batch files of a folder sorted by name and, when asked, the names of
+// everything in it with ASCII letters lower-cased.
+std::vector<BatchFileEntry> list_folder(const std::string& folder,
+                                        std::unordered_set<std::string>* lowered) {
     std::vector<BatchFileEntry> files;
     std::error_code ec;
     fs::directory_iterator it(to_path(folder), ec);
@@ -32,18 +38,30 @@ std::vector<BatchFileEntry> list_batch_files(const std::string& folder) {
         return files;
     }
     for (const fs::directory_entry& entry : it) {
-        std::error_code type_ec;
-        if (entry.is_directory(type_ec)) {
-            continue;
-        }
         std::string name = from_path(entry.path().filename());
-        if (ends_with_txt(name)) {
-            files.push_back({name, join_path(folder, name)});
+        if (lowered != nullptr) {
+            lowered->insert(lower_ascii(name));
+        }
+        std::error_code type_ec;
+        if (!entry.is_directory(type_ec) && ends_with_txt(name)) {
+            std::string path = join_path(folder, name);
+            files.push_back({std::move(name), std::move(path)});
         }
     }
     std::sort(files.begin(), files.end(),
               [](const BatchFileEntry& a, const BatchFileEntry& b) { return a.name < b.name; });
     return files;
+}
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+std::vector<BatchFileEntry> list_batch_files(const std::string& folder) {
+    return list_folder(folder, nullptr);
 }
 
 std::optional<std::string> batch_station(std::string_view file_name) {
@@ -86,14 +104,28 @@ std::vector<std::string> qtc_to_cbr(const std::vector<std::string>& batch_lines,
     if (batch_lines.size() < 2) {
         return result;
     }
-    const std::string group = split(replace_all(batch_lines[1], "QTC ", ""), ' ').front();
+    const std::string group_line = replace_all(batch_lines[1], "QTC ", "");
+    const std::string_view group = std::string_view(group_line).substr(0, group_line.find(' '));
     const bool received = kind == BatchKind::Received;
     const std::string& receiving = received ? q.my_call : q.call;
     const std::string& sending = received ? q.call : q.my_call;
+    const std::string prefix = contact_prefix(q);
+    result.reserve(batch_lines.size() - std::min<std::size_t>(batch_lines.size(), 3));
     for (std::size_t i = 3; i < batch_lines.size(); ++i) {
-        std::vector<std::string> pieces = split(batch_lines[i], '-');
-        pieces.resize(std::max<std::size_t>(pieces.size(), 3));
-        result.push_back(qtc_line(q, {receiving, group, sending, pieces[0], pieces[1], pieces[2]}));
+        // UTC, call and number: the first three pieces between '-'; missing
+        // ones are empty.
+        std::string_view rest = batch_lines[i];
+        std::string_view pieces[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t dash = rest.find('-');
+            pieces[k] = rest.substr(0, dash);
+            rest = dash == std::string_view::npos ? std::string_view() : rest.substr(dash + 1);
+            if (dash == std::string_view::npos) {
+                break;
+            }
+        }
+        result.push_back(
+            qtc_line(prefix, {receiving, group, sending, pieces[0], pieces[1], pieces[2]}));
     }
     return result;
 }
@@ -108,61 +140,137 @@ bool move_batch_file(const std::string& from_folder, const std::string& name,
                              to_path(join_path(to_folder, name)));
 }
 
-void return_used_batches() {
-    for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
-        const std::string used = used_folder_path(kind);
-        const std::string folder = kind_folder_path(kind);
-        for (const BatchFileEntry& file : list_batch_files(used)) {
-            move_batch_file(used, file.name, folder);
+QtcMatcher::QtcMatcher() {
+    index_folder(BatchKind::Received);
+    index_folder(BatchKind::Sent);
+}
+
+void QtcMatcher::index_folder(BatchKind kind) {
+    struct Listed {
+        BatchFileEntry file;
+        std::size_t returned;
+        std::optional<Timestamp> time;
+    };
+    std::vector<Listed> files;
+    // Lists a folder's files (with their times) at the end of files.
+    const auto take = [&files](const std::string& folder, std::vector<BatchFileEntry> entries,
+                               const std::vector<std::size_t>& returned) {
+        std::vector<std::string> names;
+        names.reserve(entries.size());
+        for (const BatchFileEntry& entry : entries) {
+            names.push_back(entry.name);
         }
-    }
-}
+        std::vector<std::optional<Timestamp>> times = batch_times(folder, names);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            files.push_back(
+                {std::move(entries[i]), returned.empty() ? kNone : returned[i], times[i]});
+        }
+    };
 
-QtcMatcher::QtcMatcher(const std::vector<std::string>& qso_lines) : qso_lines_(qso_lines) {
-    for (std::size_t i = 0; i < qso_lines.size(); ++i) {
-        first_.emplace(qso_lines[i], i);
-        const QSO q = parse_qso(qso_lines[i]);
-        contacts_[q.call].push_back({i, q.date_time});
-    }
-    received_ = index_folder(BatchKind::Received);
-    sent_ = index_folder(BatchKind::Sent);
-}
+    const std::string folder_path = kind_folder_path(kind);
+    std::unordered_set<std::string> taken; // names in the kind folder, lower-cased
+    take(folder_path, list_folder(folder_path, &taken), {});
 
-QtcMatcher::Station QtcMatcher::index_folder(BatchKind kind) {
-    Station station;
-    for (BatchFileEntry& file : list_batch_files(kind_folder_path(kind))) {
-        const std::optional<std::string> call = batch_station(file.name);
-        if (!call) {
+    std::vector<BatchFileEntry> returning;
+    std::vector<std::size_t> places;
+    for (BatchFileEntry& file : list_batch_files(used_folder_path(kind))) {
+        // Returning it would fail when its name is taken in the kind folder.
+        // The file system decides whether two names are the same; the
+        // listing rules out at once the names that cannot be.
+        const bool maybe_taken = !is_ascii(file.name) || taken.count(lower_ascii(file.name)) > 0;
+        std::error_code ec;
+        if (maybe_taken &&
+            fs::exists(fs::symlink_status(to_path(join_path(folder_path, file.name)), ec))) {
             continue;
         }
-        const std::optional<Timestamp> time = batch_time(file.path);
-        if (!time) {
+        returned_.push_back({kind, file.name});
+        places.push_back(returned_.size() - 1);
+        returning.push_back(std::move(file));
+    }
+    take(used_folder_path(kind), std::move(returning), places);
+    std::sort(files.begin(), files.end(),
+              [](const Listed& a, const Listed& b) { return a.file.name < b.file.name; });
+
+    Station& station = folder(kind);
+    for (Listed& listed : files) {
+        const std::optional<std::string> call = batch_station(listed.file.name);
+        if (!call || !listed.time) {
             continue;
         }
         Batch batch;
-        batch.name = std::move(file.name);
-        batch.path = std::move(file.path);
-        batch.time = *time;
+        batch.name = std::move(listed.file.name);
+        batch.path = std::move(listed.file.path);
+        batch.time = *listed.time;
+        batch.returned = listed.returned;
         station[*call].push_back(std::move(batch));
     }
-    return station;
+}
+
+void QtcMatcher::complete_returns() {
+    for (Returned& r : returned_) {
+        if (!r.placed) {
+            move_batch_file(used_folder_path(r.kind), r.name, kind_folder_path(r.kind));
+            r.placed = true; // settled either way
+        }
+    }
+}
+
+void QtcMatcher::set_contacts(const std::vector<std::string>& qso_lines,
+                              const std::vector<QSO>& contacts) {
+    qso_lines_ = &qso_lines;
+    contacts_ = &contacts;
+    stations_.clear();
+    first_of_.assign(qso_lines.size(), 0);
+    station_of_.assign(qso_lines.size(), nullptr);
+    for (std::size_t i = 0; i < qso_lines.size(); ++i) {
+        StationIndex& station = stations_[contacts[i].call];
+        first_of_[i] = station.first_place(qso_lines, i);
+        station.contacts.push_back({i, contacts[i].date_time});
+        station_of_[i] = &station;
+    }
+    for (auto& [call, station] : stations_) {
+        for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
+            Station& batches = folder(kind);
+            const auto it = batches.find(call);
+            station.batches[kind == BatchKind::Sent] = it == batches.end() ? nullptr : &it->second;
+        }
+    }
+}
+
+std::size_t QtcMatcher::StationIndex::first_place(const std::vector<std::string>& lines,
+                                                  std::size_t i) {
+    // A copy of a line names the same station, so only the station's own
+    // contacts are compared; a station worked very often gets a table.
+    constexpr std::size_t kScan = 32;
+    if (contacts.size() < kScan) {
+        for (const Contact& c : contacts) {
+            if (lines[c.index] == lines[i]) {
+                return c.index;
+            }
+        }
+        return i;
+    }
+    if (places.empty()) {
+        for (const Contact& c : contacts) {
+            places.emplace(lines[c.index], c.index);
+        }
+    }
+    return places.emplace(lines[i], i).first->second;
 }
 
 std::size_t QtcMatcher::first_index(std::string_view line) const {
-    const auto it = first_.find(line);
-    return it == first_.end() ? qso_lines_.size() : it->second;
+    const std::vector<std::string>& lines = *qso_lines_;
+    return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
 
-bool QtcMatcher::later_nearer(std::size_t from, const std::string& call, Timestamp date_time,
-                              std::int32_t distance, Timestamp batch_time) const {
-    const auto it = contacts_.find(call);
-    if (it == contacts_.end()) {
+bool QtcMatcher::later_nearer(const std::vector<Contact>* same, std::size_t from,
+                              Timestamp date_time, std::int32_t distance, Timestamp batch_time) {
+    if (same == nullptr) {
         return false;
     }
-    const std::vector<Contact>& same = it->second;
-    auto c = std::lower_bound(same.begin(), same.end(), from,
+    auto c = std::lower_bound(same->begin(), same->end(), from,
                               [](const Contact& a, std::size_t i) { return a.index < i; });
-    for (; c != same.end(); ++c) {
+    for (; c != same->end(); ++c) {
         const std::int64_t apart = c->date_time.ms - date_time.ms;
         if (apart > kMatchWindowMs || apart < -kMatchWindowMs) {
             continue;
@@ -174,28 +282,48 @@ bool QtcMatcher::later_nearer(std::size_t from, const std::string& call, Timesta
     return false;
 }
 
+const QtcMatcher::StationIndex* QtcMatcher::station(const std::string& call) const {
+    const auto it = stations_.find(call);
+    return it == stations_.end() ? nullptr : &it->second;
+}
+
 bool QtcMatcher::check_later_qso(const std::string& line, std::int32_t distance,
                                  Timestamp batch_time) const {
     const QSO a = parse_qso(line);
-    return later_nearer(first_index(line), a.call, a.date_time, distance, batch_time);
+    const StationIndex* same = station(a.call);
+    return later_nearer(same == nullptr ? nullptr : &same->contacts, first_index(line), a.date_time,
+                        distance, batch_time);
 }
 
 std::vector<std::string> QtcMatcher::get_matching_qtc(const QSO& q, const std::string& line,
                                                       BatchKind kind) {
-    Station& station = folder(kind);
-    const auto it = station.find(q.call);
-    if (it == station.end()) {
+    const StationIndex* same = station(q.call);
+    Station& batches = folder(kind);
+    const auto it = batches.find(q.call);
+    return match(q, first_index(line), same == nullptr ? nullptr : &same->contacts,
+                 it == batches.end() ? nullptr : &it->second, kind);
+}
+
+std::vector<std::string> QtcMatcher::get_matching_qtc(std::size_t contact, BatchKind kind) {
+    StationIndex& same = *station_of_[contact];
+    return match((*contacts_)[contact], first_of_[contact], &same.contacts,
+                 same.batches[kind == BatchKind::Sent], kind);
+}
+
+std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
+                                           const std::vector<Contact>* same,
+                                           std::vector<Batch>* batches, BatchKind kind) {
+    if (batches == nullptr) {
         return {};
     }
-    const std::size_t from = first_index(line);
     std::vector<Batch*> candidates;
     std::vector<std::int32_t> distances;
-    for (Batch& batch : it->second) {
+    for (Batch& batch : *batches) {
         if (batch.placed || batch.time.ms - q.date_time.ms > kMatchWindowMs) {
             continue;
         }
         const std::int32_t distance = distance_seconds(q.date_time, batch.time);
-        if (later_nearer(from, q.call, q.date_time, distance, batch.time)) {
+        if (later_nearer(same, from, q.date_time, distance, batch.time)) {
             continue;
         }
         if (!batch.loaded) {
@@ -214,9 +342,16 @@ std::vector<std::string> QtcMatcher::get_matching_qtc(const QSO& q, const std::s
     }
     Batch& chosen = *candidates[static_cast<std::size_t>(best)];
     std::vector<std::string> result = qtc_to_cbr(chosen.lines, kind, q);
-    // A file that cannot be moved stays in its folder, where a later contact
-    // may place it again.
-    chosen.placed = move_batch_file(kind_folder_path(kind), chosen.name, used_folder_path(kind));
+    if (chosen.returned != kNone) {
+        // Returned from "used" in thought only: it is there already.
+        returned_[chosen.returned].placed = true;
+        chosen.placed = true;
+    } else {
+        // A file that cannot be moved stays in its folder, where a later
+        // contact may place it again.
+        chosen.placed =
+            move_batch_file(kind_folder_path(kind), chosen.name, used_folder_path(kind));
+    }
     return result;
 }
 

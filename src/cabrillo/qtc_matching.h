@@ -57,11 +57,6 @@ bool is_placeable_batch(const std::vector<std::string>& batch_lines);
 bool move_batch_file(const std::string& from_folder, const std::string& name,
                      const std::string& to_folder);
 
-// Every batch file in received/used, then in sent/used, goes back into its
-// kind folder; one that cannot be moved (a file of that name is already
-// there) stays in "used" without a word.
-void return_used_batches();
-
 // Places the stored batches under the contacts of one export. A batch belongs
 // to the contact with its station nearest in time: a contact takes the nearest
 // batch of its station not written more than a day after it, unless a contact
@@ -71,23 +66,41 @@ void return_used_batches();
 //
 // Both kind folders are listed once and indexed by station, and the contacts
 // by station in log order, so each contact looks only at its own station.
+//
+// Every export starts by returning the batches the last one placed from
+// "used" to their kind folders; one whose name is taken there stays in "used"
+// and takes no part. A returned batch keeps lying in "used" while the export
+// runs: placed again, it is already where it belongs, and complete_returns()
+// moves the others. An export over unchanged files moves nothing.
 class QtcMatcher {
   public:
-    // qso_lines: the raw log lines of the export, all parseable; they must
-    // outlive the matcher. The kind folders are read now.
-    explicit QtcMatcher(const std::vector<std::string>& qso_lines);
+    // Returns last export's batches (see above) and indexes the kind folders.
+    QtcMatcher();
+    QtcMatcher(const QtcMatcher&) = delete;
+    QtcMatcher& operator=(const QtcMatcher&) = delete;
+
+    // The contacts of the export: their raw log lines, which must outlive the
+    // matcher, and the same lines parsed.
+    void set_contacts(const std::vector<std::string>& qso_lines, const std::vector<QSO>& contacts);
 
     // The QTC: lines of the batch in the kind folder placed on contact q (its
     // raw log line given as line); none when no batch belongs to it. Moves the
     // chosen file into "used".
     std::vector<std::string> get_matching_qtc(const QSO& q, const std::string& line,
                                               BatchKind kind);
+    // The same for the contact at this place of qso_lines.
+    std::vector<std::string> get_matching_qtc(std::size_t contact, BatchKind kind);
 
     // True when a contact with the station of line, at or after the first
     // occurrence of line in the log and within a day of it, lies strictly
     // nearer to batch_time than distance seconds.
     bool check_later_qso(const std::string& line, std::int32_t distance,
                          Timestamp batch_time) const;
+
+    // Moves the returned batches that were not placed again into their kind
+    // folders; to be called however the export ends. A file that cannot be
+    // moved stays in "used".
+    void complete_returns();
 
   private:
     struct Contact {
@@ -98,23 +111,47 @@ class QtcMatcher {
         std::string name;
         std::string path;
         Timestamp time;
+        std::size_t returned = kNone; // its place in returned_ while it lies in "used"
         bool placed = false;
         bool loaded = false;
         std::vector<std::string> lines;
     };
+    struct Returned {
+        BatchKind kind;
+        std::string name;
+        bool placed = false;
+    };
     using Station = std::unordered_map<std::string, std::vector<Batch>>;
+    // One station's contacts in log order and its batches in each folder.
+    struct StationIndex {
+        std::vector<Contact> contacts;
+        std::vector<Batch>* batches[2] = {nullptr, nullptr};      // received, sent
+        std::unordered_map<std::string_view, std::size_t> places; // line -> first place
 
+        // The first place in lines of the line at i, a contact of this
+        // station not yet added.
+        std::size_t first_place(const std::vector<std::string>& lines, std::size_t i);
+    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // The first place of line in qso_lines (their size when it is missing).
     std::size_t first_index(std::string_view line) const;
-    bool later_nearer(std::size_t from, const std::string& call, Timestamp date_time,
-                      std::int32_t distance, Timestamp batch_time) const;
+    const StationIndex* station(const std::string& call) const;
+    static bool later_nearer(const std::vector<Contact>* same, std::size_t from,
+                             Timestamp date_time, std::int32_t distance, Timestamp batch_time);
+    std::vector<std::string> match(const QSO& q, std::size_t from, const std::vector<Contact>* same,
+                                   std::vector<Batch>* batches, BatchKind kind);
     Station& folder(BatchKind kind) { return kind == BatchKind::Sent ? sent_ : received_; }
-    static Station index_folder(BatchKind kind);
+    void index_folder(BatchKind kind);
 
-    const std::vector<std::string>& qso_lines_;
-    std::unordered_map<std::string_view, std::size_t> first_;
-    std::unordered_map<std::string, std::vector<Contact>> contacts_;
+    const std::vector<std::string>* qso_lines_ = nullptr;
+    const std::vector<QSO>* contacts_ = nullptr;
+    std::vector<std::size_t> first_of_;     // per contact: first place of its line
+    std::vector<StationIndex*> station_of_; // per contact
+    std::unordered_map<std::string, StationIndex> stations_;
     Station received_;
     Station sent_;
+    std::vector<Returned> returned_;
 };
 
 } // namespace nordvane

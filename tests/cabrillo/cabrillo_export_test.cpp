@@ -306,11 +306,15 @@ TEST_F(CabrilloExportTest, failuresStopTheExportWithTheGivenSideEffects) {
     write_log({test::mixw_contact("Q1ABC", june(14, 12, 0))});
     test::spit(out, "good old log\r\n");
     batch("received/used/001_Q1ABC.txt", "1/1", june(14, 12, 1));
+    batch("received/used/002_Q2XYZ.txt", "2/1", june(14, 12, 1));
 
     // MixW's log unreadable: the batches have returned, no file is written.
     fs::remove(log);
     EXPECT_THROW(run(), Error);
-    EXPECT_EQ(test::file_names(folder("received")), std::vector<std::string>{"001_Q1ABC.txt"});
+    EXPECT_EQ(test::file_names(folder("received")),
+              (std::vector<std::string>{"001_Q1ABC.txt", "002_Q2XYZ.txt"}));
+    EXPECT_TRUE(test::file_names(folder("received/used")).empty());
+    batch("received/used/003_Q1ABC.txt", "3/1", june(14, 12, 2));
     EXPECT_EQ(test::slurp(out), "good old log\r\n");
 
     // Output cannot be written: the placed batch is already in "used", the
@@ -324,6 +328,8 @@ TEST_F(CabrilloExportTest, failuresStopTheExportWithTheGivenSideEffects) {
         EXPECT_NE(std::string(e.what()).find("blocked.cbr"), std::string::npos) << e.what();
     }
     EXPECT_EQ(test::file_names(folder("received/used")), std::vector<std::string>{"001_Q1ABC.txt"});
+    EXPECT_EQ(test::file_names(folder("received")),
+              (std::vector<std::string>{"002_Q2XYZ.txt", "003_Q1ABC.txt"}));
     EXPECT_EQ(test::slurp(out), "good old log\r\n");
     for (const auto& entry : fs::directory_iterator(env.root())) {
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
