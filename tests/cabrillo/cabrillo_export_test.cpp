@@ -190,6 +190,43 @@ TEST_F(CabrilloExportTest, placesEachBatchUnderTheNearestContact) {
     }
 }
 
+TEST_F(CabrilloExportTest, aRepeatedLogLineLooksForLaterContactsFromItsFirstPlace) {
+    // A at 12:00, B at 12:30, then A's line again: a batch at 12:29 is B's
+    // (60 s), also when the repeated line asks first. Stations worked many
+    // times are looked up through a table, so both sizes are tried.
+    for (const int fillers : {0, 40}) {
+        SCOPED_TRACE(fillers);
+        const std::string a = test::mixw_contact("Q1ABC", june(14, 12, 0));
+        std::vector<std::string> lines = {a, test::mixw_contact("Q1ABC", june(14, 12, 30))};
+        for (int i = 0; i < fillers; ++i) {
+            lines.push_back(test::mixw_contact("Q1ABC", june(20 + i % 10, i % 24, 0)));
+        }
+        lines.push_back(a);
+        std::vector<QSO> contacts;
+        for (const std::string& line : lines) {
+            contacts.push_back(parse_qso(line));
+        }
+        for (const char* sub : {"received", "received/used"}) {
+            for (const std::string& name : test::file_names(folder(sub))) {
+                fs::remove(folder(sub) / name);
+            }
+        }
+        batch("received/001_Q1ABC.txt", "1/1", june(14, 12, 29));
+
+        QtcMatcher matcher;
+        matcher.set_contacts(lines, contacts);
+        const Timestamp batch_time = make_timestamp(june(14, 12, 29));
+        EXPECT_TRUE(matcher.check_later_qso(a, 29 * 60, batch_time));
+        EXPECT_FALSE(matcher.check_later_qso(lines[1], 60, batch_time));
+        EXPECT_TRUE(matcher.get_matching_qtc(lines.size() - 1, BatchKind::Received).empty());
+        EXPECT_TRUE(matcher.get_matching_qtc(contacts.back(), a, BatchKind::Received).empty());
+        EXPECT_EQ(matcher.get_matching_qtc(contacts[1], lines[1], BatchKind::Received).size(), 1u);
+        matcher.complete_returns();
+        EXPECT_EQ(test::file_names(folder("received/used")),
+                  std::vector<std::string>{"001_Q1ABC.txt"});
+    }
+}
+
 TEST_F(CabrilloExportTest, fileHeaderQsoAndQtcLinesWithCrLf) {
     const std::string used = test::mixw_contact("Q2XYZ", june(14, 12, 0), "3580500", "12");
     write_log({"MixW header line", used, test::mixw_contact("Q3AA", june(14, 12, 5)),

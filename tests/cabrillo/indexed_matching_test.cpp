@@ -42,7 +42,9 @@ class Generator {
     Scenario make() {
         static const char* const kPool[] = {"Q1AA", "Q2BB", "Q3CC/P", "Q4DD", "q1aa"};
         std::vector<std::string> stations;
-        const int station_count = 1 + pick(4);
+        // Now and then one station worked very often.
+        const bool busy = chance(4);
+        const int station_count = busy ? 1 : 1 + pick(4);
         for (int i = 0; i < station_count; ++i) {
             stations.push_back(kPool[pick(5)]);
         }
@@ -50,7 +52,7 @@ class Generator {
         Scenario s;
         const DateTimeParts base = test::june(10, 12, 0, 0);
         std::vector<DateTimeParts> times;
-        const int contacts = pick(21);
+        const int contacts = busy ? 40 + pick(20) : pick(21);
         for (int i = 0; i < contacts; ++i) {
             if (!s.log.empty() && chance(10)) {
                 s.log.push_back(s.log[pick(static_cast<int>(s.log.size()))]);
