@@ -227,6 +227,8 @@ BENCHMARK(ReadWrite)
 BENCHMARK(Literal)
     ->Args({2500, 125})
     ->Args({5000, 250})
+    ->Args({10000, 500})
+    ->Args({20000, 1000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

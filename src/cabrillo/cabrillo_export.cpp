@@ -44,8 +44,12 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
     std::string output = join_lines_crlf(header);
     QtcMatcher matcher; // last export's batches return from "used"
     try {
+        qso_lines = read_mixw_log(false);
         std::vector<QSO> contacts; // qso_lines parsed
-        qso_lines = read_mixw_log(false, &contacts);
+        contacts.reserve(qso_lines.size());
+        for (const std::string& line : qso_lines) {
+            contacts.push_back(parse_qso(line));
+        }
         matcher.set_contacts(qso_lines, contacts);
 
         output.reserve(output.size() + qso_lines.size() * 2 * 96);

@@ -32,7 +32,5 @@ QSO parse_qso(std::string_view line);
 // with exclude_used, those whose raw line occurs in used.log are left out.
 // Any failure aborts the whole call, naming the file and line.
 std::vector<std::string> read_mixw_log(bool exclude_used);
-// The same, also filling contacts (when given) with the returned lines parsed.
-std::vector<std::string> read_mixw_log(bool exclude_used, std::vector<QSO>* contacts);
 
 } // namespace nordvane
