@@ -41,9 +41,9 @@ char* put_digits(char* at, int value, int digits) {
     return at + digits;
 }
 
-} // namespace
-
-std::string format_frequency(double freq_khz) {
+// The kHz value rounded to a whole number, right-aligned in 5 columns; at
+// least 32 bytes of room. Returns the length.
+std::size_t put_frequency(char* text, double freq_khz) {
     // Rounded here rather than by printf, which takes a half to the even
     // neighbour. The fraction of a double is exact, so a kHz value from a
     // frequency in Hz ending in 500 is exactly one half.
@@ -51,16 +51,24 @@ std::string format_frequency(double freq_khz) {
     if (freq_khz - whole >= 0.5) {
         whole += 1.0;
     }
-    char digits[32];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, static_cast<long long>(whole)).ptr;
-    return lay_out({{std::string_view(digits, static_cast<std::size_t>(end - digits)), 5}});
+    // A frequency from MixW's log lies far inside; this keeps the conversion
+    // defined for any value.
+    whole = std::clamp(whole, -1e15, 1e15);
+    char digits[24];
+    const std::size_t size = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, static_cast<long long>(whole)).ptr - digits);
+    const std::size_t pad = size < 5 ? 5 - size : 0;
+    std::memset(text, ' ', pad);
+    std::memcpy(text + pad, digits, size);
+    return pad + size;
 }
 
-std::string contact_prefix(const QSO& q) {
+constexpr std::size_t kPrefixSize = 64;
+
+// "ffff HE yyyy-mm-dd hhnn"; returns the length.
+std::size_t put_prefix(char* text, const QSO& q) {
+    char* at = text + put_frequency(text, q.freq_khz);
     const DateTimeParts p = split_timestamp(q.date_time);
-    char text[24]; // " HE yyyy-mm-dd hhnn"
-    char* at = text;
     std::memcpy(at, " HE ", 4);
     at = put_digits(at + 4, p.year, 4);
     *at++ = '-';
@@ -70,12 +78,25 @@ std::string contact_prefix(const QSO& q) {
     *at++ = ' ';
     at = put_digits(at, p.hour, 2);
     at = put_digits(at, p.minute, 2);
-    return format_frequency(q.freq_khz).append(text, static_cast<std::size_t>(at - text));
+    return static_cast<std::size_t>(at - text);
+}
+
+} // namespace
+
+std::string format_frequency(double freq_khz) {
+    char text[32];
+    return std::string(text, put_frequency(text, freq_khz));
+}
+
+std::string contact_prefix(const QSO& q) {
+    char text[kPrefixSize];
+    return std::string(text, put_prefix(text, q));
 }
 
 std::string qso_line(const QSO& q) {
+    char prefix[kPrefixSize];
     return lay_out({{"QSO: "},
-                    {contact_prefix(q)},
+                    {std::string_view(prefix, put_prefix(prefix, q))},
                     {" "},
                     {q.my_call, 13},
                     {" "},
@@ -92,7 +113,8 @@ std::string qso_line(const QSO& q) {
 }
 
 std::string qtc_line(const QSO& q, const QtcPieces& p) {
-    return qtc_line(contact_prefix(q), p);
+    char prefix[kPrefixSize];
+    return qtc_line(std::string_view(prefix, put_prefix(prefix, q)), p);
 }
 
 std::string qtc_line(std::string_view contact_prefix, const QtcPieces& p) {

@@ -1,6 +1,6 @@
 #include "cabrillo/qtc_matching.h"
 
-#include "cabrillo/batch_time.h"
+#include "cabrillo/batch_files.h"
 #include "cabrillo/cabrillo_lines.h"
 #include "common/strings.h"
 #include "common/text_file.h"
@@ -32,20 +32,13 @@ namespace {
 std::vector<BatchFileEntry> list_folder(const std::string& folder,
                                         std::unordered_set<std::string>* lowered) {
     std::vector<BatchFileEntry> files;
-    std::error_code ec;
-    fs::directory_iterator it(to_path(folder), ec);
-    if (ec) {
-        return files;
-    }
-    for (const fs::directory_entry& entry : it) {
-        std::string name = from_path(entry.path().filename());
+    for (FolderEntry& entry : folder_entries(folder)) {
         if (lowered != nullptr) {
-            lowered->insert(lower_ascii(name));
+            lowered->insert(lower_ascii(entry.name));
         }
-        std::error_code type_ec;
-        if (!entry.is_directory(type_ec) && ends_with_txt(name)) {
-            std::string path = join_path(folder, name);
-            files.push_back({std::move(name), std::move(path)});
+        if (!entry.directory && ends_with_txt(entry.name)) {
+            std::string path = join_path(folder, entry.name);
+            files.push_back({std::move(entry.name), std::move(path)});
         }
     }
     std::sort(files.begin(), files.end(),

@@ -1,6 +1,6 @@
 #include "cabrillo/literal_export.h"
 
-#include "cabrillo/batch_time.h"
+#include "cabrillo/batch_files.h"
 #include "cabrillo/cabrillo_lines.h"
 #include "cabrillo/qtc_matching.h"
 #include "common/text_file.h"

@@ -22,6 +22,16 @@ std::vector<std::optional<Timestamp>> batch_times(const std::string& folder,
 // clock.
 std::optional<Timestamp> batch_time_of(std::time_t modified);
 
+// One entry directly in a folder.
+struct FolderEntry {
+    std::string name;       // UTF-8
+    bool directory = false; // links followed
+};
+
+// What a folder directly holds, in no particular order; nothing when it
+// cannot be listed.
+std::vector<FolderEntry> folder_entries(const std::string& folder);
+
 // The local calendar date and time of a system time (the platform's
 // localtime); false when the platform cannot convert it.
 bool local_broken_down_time(std::time_t time, std::tm& local);

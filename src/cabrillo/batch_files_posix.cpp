@@ -1,6 +1,8 @@
-#include "cabrillo/batch_time.h"
+#include "cabrillo/batch_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,28 @@ std::vector<std::optional<Timestamp>> batch_times(const std::string& folder,
         ::close(dir);
     }
     return times;
+}
+
+std::vector<FolderEntry> folder_entries(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        bool directory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            directory = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({std::string(name), directory});
+    }
+    ::closedir(dir);
+    return entries;
 }
 
 } // namespace nordvane

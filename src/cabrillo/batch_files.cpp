@@ -1,4 +1,4 @@
-#include "cabrillo/batch_time.h"
+#include "cabrillo/batch_files.h"
 
 #include "common/text_file.h"
 
