@@ -25,7 +25,18 @@ std::string read_file(const std::string& path) {
     if (!in) {
         throw Error("Unable to open file " + quoted(path));
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in large blocks: MixW's log runs to megabytes and is read while
+    // the operator waits.
+    std::string content;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(to_path(path), ec);
+    if (!ec) {
+        content.reserve(static_cast<std::size_t>(size));
+    }
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        content.append(block, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         throw Error("Unable to read file " + quoted(path));
     }
