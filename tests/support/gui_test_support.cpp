@@ -3,10 +3,26 @@
 #include "app/app_end.h"
 #include "app/message_box.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace nordvane::test {
 
-ScriptedBoxes::ScriptedBoxes() {
+namespace {
+
+// An end request queues the loop's exit on the application; a test must not
+// leave one behind for the next test's modal dialogs to run into.
+void drop_queued_end_requests() {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QCoreApplication::removePostedEvents(app, QEvent::MetaCall);
+    }
     reset_app_end_for_testing();
+}
+
+} // namespace
+
+ScriptedBoxes::ScriptedBoxes() {
+    drop_queued_end_requests();
     set_message_box_handler([this](const QString& text, const QString& caption, int flags) {
         shown_.push_back({text, caption, flags});
         if (!answers_.empty()) {
@@ -20,6 +36,7 @@ ScriptedBoxes::ScriptedBoxes() {
 
 ScriptedBoxes::~ScriptedBoxes() {
     set_message_box_handler(nullptr);
+    drop_queued_end_requests();
 }
 
 QStringList ScriptedBoxes::texts() const {

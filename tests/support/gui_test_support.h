@@ -15,7 +15,8 @@ struct ShownBox {
 
 // Answers every message box from a script and records what was shown. A box
 // with no scripted answer gets OK (or No for a question). Installed for its
-// lifetime; the application's end request is reset on construction.
+// lifetime; the application's end request, and any exit it queued, is
+// dropped on construction and destruction.
 class ScriptedBoxes {
   public:
     ScriptedBoxes();
