@@ -1,0 +1,142 @@
+"""The real nordvane binary under Xvfb with mixw-sim standing in for MixW:
+a Send run and a Receive run from start to exit.
+
+    dialogs_e2e.py NORDVANE SUPPORT_FOLDER MIXW_SIM
+"""
+
+import os
+import select
+import sys
+
+sys.path.insert(0, sys.argv[2])
+from e2e import Session, TestFailure, check, run_cases  # noqa: E402
+
+NORDVANE = sys.argv[1]
+MIXW_SIM = sys.argv[3]
+
+
+def write(path, lines):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode())
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read().decode()
+
+
+def configure(s, log_lines, used_lines):
+    log = os.path.join(s.root, "mixw.log")
+    write(log, log_lines)
+    write(os.path.join(s.data, "used.log"), used_lines)
+    for sub in ("sent/used", "received/used"):
+        os.makedirs(os.path.join(s.data, sub), exist_ok=True)
+    values = [
+        ('"QSOCount"', "dword:0000000a"),
+        ('"ContestStart"', '"2025-06-14 00:00"'),
+        ('"ContestEnd"', '"2025-06-15 23:59"'),
+        ('"MixWWindowTitle"', '"MixW"'),
+        ('"MixWlog"', '"%s"' % log.replace("\\", "\\\\")),
+    ]
+    lines = ["Windows Registry Editor Version 5.00", "",
+             "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]"]
+    lines += ["%s=%s" % v for v in values] + [""]
+    os.makedirs(os.path.dirname(s.settings_file), exist_ok=True)
+    with open(s.settings_file, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode())
+
+
+def start_mixw(s):
+    """mixw-sim titled like MixW; returns the path of its transcript."""
+    transcript = os.path.join(s.root, "transcript")
+    sim = s.start([MIXW_SIM, "--title", "MixW 3.2 - Q9ME", "--message",
+                   os.path.join(s.data, "message.txt"), "--transcript", transcript])
+    ready, _, _ = select.select([sim.stdout], [], [], 20)
+    line = sim.stdout.readline() if ready else ""
+    check(line.startswith("ready "), "mixw-sim did not start: %r" % line)
+    return transcript
+
+
+def contact(call, hhmmss, nr):
+    return "Q9ME;%s;20250614%s;x;x;x;14025000;x;x;x;599;599;001;%s;tail" % (call, hhmmss, nr)
+
+
+def wait_transcript(s, transcript, text):
+    s.wait_for(lambda: read(transcript) == text, 20,
+               "MixW did not transmit %r: %r" % (text, read(transcript)))
+
+
+def send_generates_at_once_transmits_line_one_and_saves():
+    with Session() as s:
+        used = contact("Q1AA", "091300", "014")
+        first = contact("Q1AB", "091500", "017")
+        second = contact("Q2CD", "091700", "018")
+        configure(s, [used, first, second], [used])
+        transcript = start_mixw(s)
+        proc = s.start([NORDVANE, "-send", "q1abc"])
+        window = s.wait_window("^Nordvane - Send$", proc=proc)
+        # The batch was generated before the window came up: Send #1 works
+        # with no Generate.
+        s.click(window, 304, 205)  # Send #1
+        wait_transcript(s, transcript,
+                        "*** #1: 0915-Q1AB-017 * 0915-Q1AB-017 * 0915-Q1AB-017  ***\r\n")
+        s.click(window, 261, 428)  # Save
+        check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
+        sent = sorted(os.listdir(os.path.join(s.data, "sent")))
+        check(sent == ["001_Q1ABC.txt", "used"], sent)
+        check(read(os.path.join(s.data, "sent", "001_Q1ABC.txt")) ==
+              "QTC for Q1ABC\r\nQTC 1/2 1/2\r\n--\r\n0915-Q1AB-017\r\n0917-Q2CD-018\r\n",
+              read(os.path.join(s.data, "sent", "001_Q1ABC.txt")))
+        check(read(os.path.join(s.data, "used.log")) ==
+              "%s\r\n%s\r\n%s\r\n" % (used, first, second),
+              read(os.path.join(s.data, "used.log")))
+
+
+def send_with_nothing_to_send_says_so_and_ends():
+    with Session() as s:
+        used = contact("Q1AA", "091300", "014")
+        configure(s, [used], [used])
+        proc = s.start([NORDVANE, "-send", "Q1ABC"])
+        box = s.wait_window("^Error$", proc=proc)
+        s.press(box, "Return")
+        check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
+        check(sorted(os.listdir(os.path.join(s.data, "sent"))) == ["used"], "a batch was saved")
+
+
+def receive_asks_again_and_saves_the_batch():
+    with Session() as s:
+        configure(s, [], [])
+        transcript = start_mixw(s)
+        proc = s.start([NORDVANE, "-receive", "q2xyz"])
+        window = s.wait_window("^Nordvane - Receive$", proc=proc)
+        s.click(window, 252, 106)  # AGN on row 1
+        wait_transcript(s, transcript, "AGN #1??? AGN #1???\r\n")
+        s.click(window, 276, 50)  # AGN HEADER?
+        wait_transcript(s, transcript, "AGN #1??? AGN #1???\r\n"
+                        "*** PSE AGN HEADER ??? AGN HEADER ???\r\n")
+        s.click(window, 148, 50)  # QTC no.
+        s.xdotool("type", "--delay", "30", "3/10")
+        s.click(window, 68, 106)  # UTC of row 1, then its call and number
+        s.xdotool("type", "--delay", "30", "1512")
+        s.xdotool("key", "Tab")
+        s.xdotool("type", "--delay", "30", "q3ab")
+        s.xdotool("key", "Tab")
+        s.xdotool("type", "--delay", "30", "123")
+        s.click(window, 194, 428)  # Save
+        try:
+            code = s.wait_exit(proc)
+        except TestFailure:
+            s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "receive_e2e.png"))
+            raise
+        check(code == 0, "exit status %s" % code)
+        check(read(os.path.join(s.data, "received", "001_Q2XYZ.txt")) ==
+              "QTC from Q2XYZ\r\nQTC 3/10\r\n\r\n1512-Q3AB-123\r\n",
+              read(os.path.join(s.data, "received", "001_Q2XYZ.txt")))
+
+
+run_cases([
+    send_generates_at_once_transmits_line_one_and_saves,
+    send_with_nothing_to_send_says_so_and_ends,
+    receive_asks_again_and_saves_the_batch,
+])
