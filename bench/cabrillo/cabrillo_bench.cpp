@@ -2,7 +2,8 @@
 //
 //   cabrillo_bench [benchmark options]
 //     Export/C/B       the whole export: C contacts, B batches in each kind
-//                      folder (each run moves last run's batches back first)
+//                      folder (each run first returns the batches the last
+//                      one placed)
 //     ReadWrite/C/B    only reading MixW's log and every batch file and
 //                      writing an output of the export's size
 //     Literal/C/B      the export with the literal matching (every contact
