@@ -1,7 +1,8 @@
+// The six settings operations, the same on every platform: the registry on
+// Windows, the settings file elsewhere.
 #include "common/error.h"
-#include "common/text_file.h"
-#include "settings/reg_file_store.h"
 #include "settings/settings_store.h"
+#include "support/raw_settings.h"
 #include "support/temp_env.h"
 
 #include <functional>
@@ -25,6 +26,7 @@ class SettingsStoreTest : public ::testing::Test {
 };
 
 TEST_F(SettingsStoreTest, noKeyAtAll) {
+    ASSERT_FALSE(test::settings_key_exists());
     EXPECT_FALSE(settings_exist());
     EXPECT_EQ(read_reg_string(kMixWlog), "");
     EXPECT_EQ(failure_of([] { read_reg_int(kQSOCount); }),
@@ -33,7 +35,7 @@ TEST_F(SettingsStoreTest, noKeyAtAll) {
               "Failed to set data for value \"MixWlog\"");
     EXPECT_EQ(failure_of([] { write_reg_int(kQSOCount, 3); }),
               "Failed to set data for value \"QSOCount\"");
-    EXPECT_FALSE(std::filesystem::exists(env.settings_file()));
+    EXPECT_FALSE(test::settings_key_exists()) << "reads and writes never create the key";
 }
 
 TEST_F(SettingsStoreTest, defaultsFollowTheClocksYear) {
@@ -44,14 +46,6 @@ TEST_F(SettingsStoreTest, defaultsFollowTheClocksYear) {
     EXPECT_EQ(read_reg_int(kQSOCount), 10);
     EXPECT_EQ(read_reg_string(kMixWWindowTitle), "MixW");
     EXPECT_EQ(read_reg_string(kMixWlog), "");
-    EXPECT_EQ(test::slurp(env.settings_file()),
-              "Windows Registry Editor Version 5.00\r\n\r\n"
-              "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\r\n"
-              "\"ContestStart\"=\"2025-01-01 00:00\"\r\n"
-              "\"ContestEnd\"=\"2025-12-31 23:59\"\r\n"
-              "\"QSOCount\"=dword:0000000a\r\n"
-              "\"MixWWindowTitle\"=\"MixW\"\r\n"
-              "\"MixWlog\"=\"\"\r\n\r\n");
 }
 
 TEST_F(SettingsStoreTest, typesDecideWhatReadsBack) {
@@ -65,66 +59,70 @@ TEST_F(SettingsStoreTest, typesDecideWhatReadsBack) {
     EXPECT_EQ(failure_of([] { read_reg_string(kMixWlog); }),
               "Invalid registry data type: \"MixWlog\"");
     EXPECT_EQ(read_reg_string("NoSuchValue"), "");
+    EXPECT_EQ(failure_of([] { read_reg_int("NoSuchValue"); }),
+              "Failed to get data for value \"NoSuchValue\"");
 }
 
 TEST_F(SettingsStoreTest, everyValueButQSOCountIsNotConfigured) {
-    test::spit(env.settings_file(), "Windows Registry Editor Version 5.00\n\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\n"
-                                    "\"ContestStart\"=\"2025-01-01 00:00\"\n"
-                                    "\"ContestEnd\"=\"2025-12-31 23:59\"\n"
-                                    "\"MixWWindowTitle\"=\"MixW\"\n\"MixWlog\"=\"\"\n");
+    for (const char* name : {kContestStart, kContestEnd, kMixWWindowTitle, kMixWlog}) {
+        test::put_raw_setting(name, {kRegSz, "x"});
+    }
     EXPECT_FALSE(settings_exist());
+    test::put_raw_setting(kQSOCount, {kRegBinary, ""});
+    EXPECT_TRUE(settings_exist()) << "any QSOCount value counts, whatever its type";
 }
 
-TEST_F(SettingsStoreTest, otherTypesAndSizesFromAnEditedFile) {
-    test::spit(env.settings_file(), "Windows Registry Editor Version 5.00\n\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\n"
-                                    "\"QSOCount\"=hex(4):0a,00,00,00,00,00,00,00\n"
-                                    "\"Bin\"=hex:01,02\n"
-                                    "\"Exp\"=hex(2):25,00,41,00,25,00,00,00\n"
-                                    "\"Long\"=hex:01,\\\n  02\n");
+// Values the program never writes but an edited key may hold.
+TEST_F(SettingsStoreTest, otherTypesAndSizes) {
+    test::put_raw_setting(kQSOCount, {kRegDword, std::string("\x0a\0\0\0\0\0\0\0", 8)});
+    test::put_raw_setting("Short", {kRegDword, std::string("\x34\x12", 2)});
+    test::put_raw_setting("Bin", {kRegBinary, "\x01\x02"});
+    test::put_raw_setting("Big", {kRegBinary, "\x01\x02\x03\x04\x05"});
+    test::put_raw_setting("Empty", {kRegBinary, ""});
+    test::put_raw_setting("Exp", {kRegExpandSz, "%A%"});
+    test::put_raw_setting("Multi", {kRegMultiSz, std::string("a\0\0\0\0\0", 6)});
     EXPECT_EQ(failure_of([] { read_reg_int(kQSOCount); }),
               "Failed to get data for value \"QSOCount\"");
+    EXPECT_EQ(read_reg_int("Short"), 0x1234);
     EXPECT_EQ(failure_of([] { read_reg_int("Bin"); }), "Invalid registry data type: \"Bin\"");
-    EXPECT_EQ(read_reg_string("Exp"), "%A%");
-    EXPECT_EQ(failure_of([] { read_reg_string("Long"); }), "Invalid registry data type: \"Long\"");
+    EXPECT_EQ(failure_of([] { read_reg_int("Big"); }), "Failed to get data for value \"Big\"");
+    EXPECT_EQ(failure_of([] { read_reg_string("Bin"); }), "Invalid registry data type: \"Bin\"");
+    EXPECT_EQ(read_reg_string("Empty"), "") << "a value with no data reads as empty text";
+    EXPECT_EQ(read_reg_string("Exp"), "%A%") << "not expanded";
+    EXPECT_EQ(failure_of([] { read_reg_string("Multi"); }),
+              "Invalid registry data type: \"Multi\"");
+}
+
+TEST_F(SettingsStoreTest, writesReplaceAnyTypeAndLeaveOthersAlone) {
+    write_default_settings();
+    test::put_raw_setting(kMixWlog, {kRegBinary, "\x01\x02\x03\x04\x05\x06"});
+    write_reg_int(kMixWlog, 7);
+    EXPECT_EQ(read_reg_int(kMixWlog), 7);
+    write_reg_string(kMixWlog, "C:\\log.txt");
+    EXPECT_EQ(read_reg_string(kMixWlog), "C:\\log.txt");
+    EXPECT_EQ(read_reg_int(kQSOCount), 10);
+    EXPECT_EQ(read_reg_string(kContestEnd), "2025-12-31 23:59");
 }
 
 TEST_F(SettingsStoreTest, textsRoundTripWithEscapesAndLineBreaks) {
     write_default_settings();
     for (const std::string& text :
          {std::string("C:\\MixW\\logs\\\"2025\".log"), std::string("two\r\nlines"),
-          std::string(" "), std::string("Q\xC3\xA9")}) {
+          std::string(" "), std::string("Q\xC3\xA9 \xD0\x96 \xF0\x9F\x93\xBB"),
+          std::string(300, 'W')}) {
         write_reg_string(kMixWWindowTitle, text);
         EXPECT_EQ(read_reg_string(kMixWWindowTitle), text);
     }
     EXPECT_EQ(read_reg_int(kQSOCount), 10); // other values untouched
 }
 
-TEST_F(SettingsStoreTest, unreadableFileNamesFileAndLine) {
-    const std::string path = from_path(env.settings_file());
-    struct Case {
-        const char* content;
-        const char* message_end;
-    };
-    const Case cases[] = {
-        {"", "line 1: expected \"Windows Registry Editor Version 5.00\""},
-        {"Windows Registry Editor Version 5.00\r\n\r\n"
-         "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\r\n\"QSOCount\"=dword:xyz\r\n",
-         "line 4: a dword needs 8 hex digits: dword:xyz"},
-        {"Windows Registry Editor Version 5.00\n\"A\"=\"b\"\n",
-         "line 2: a value comes before the key line "
-         "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\n"
-         "\"A\"=\"open\n",
-         "line 3: a quoted text has no closing quote"},
-    };
-    for (const Case& c : cases) {
-        test::spit(env.settings_file(), c.content);
-        const std::string message = failure_of([] { settings_exist(); });
-        EXPECT_EQ(message, "Settings file \"" + path + "\" " + c.message_end);
-        EXPECT_EQ(test::slurp(env.settings_file()), c.content) << "the file is left alone";
-    }
+TEST_F(SettingsStoreTest, keyRemovedBetweenCallsIsMissingAgain) {
+    write_default_settings();
+    test::remove_settings_key();
+    EXPECT_FALSE(settings_exist());
+    EXPECT_EQ(read_reg_string(kMixWWindowTitle), "");
+    EXPECT_EQ(failure_of([] { write_reg_int(kQSOCount, 3); }),
+              "Failed to set data for value \"QSOCount\"");
 }
 
 } // namespace

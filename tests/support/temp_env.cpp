@@ -9,23 +9,71 @@
 #include <fstream>
 #include <random>
 
+#ifdef _WIN32
+#include "common/strings.h"
+
+#include <windows.h>
+#endif
+
 namespace nordvane::test {
 namespace fs = std::filesystem;
 
 namespace {
 
-void set_env(const std::string& name, const std::string& value) {
 #ifdef _WIN32
-    _putenv_s(name.c_str(), value.c_str());
+// Environment values are UTF-8 here and wide in the process, so a profile
+// path outside the ANSI code page comes through whole.
+std::wstring wide(const std::string& utf8) {
+    const std::u16string text = utf8_to_utf16(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+void set_env(const std::string& name, const std::string& value) {
+    _wputenv_s(wide(name).c_str(), wide(value).c_str());
+}
+
+std::string get_env(const std::string& name) {
+    const wchar_t* v = _wgetenv(wide(name).c_str());
+    if (v == nullptr) {
+        return "";
+    }
+    const std::wstring text(v);
+    return utf16_to_utf8(std::u16string(text.begin(), text.end()));
+}
+
+const wchar_t* const kSandboxParent = L"Software\\Kavrel\\NordvaneTests";
+
+// The process's HKEY_CURRENT_USER is redirected to a fresh key of its own, so
+// each test starts with no settings key, tests may run side by side, and the
+// user's own settings are never touched. The settings code still goes
+// through the real registry functions.
+void begin_registry_sandbox(const std::wstring& name) {
+    HKEY sandbox = nullptr;
+    const std::wstring path = std::wstring(kSandboxParent) + L"\\" + name;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &sandbox, nullptr) != ERROR_SUCCESS ||
+        RegOverridePredefKey(HKEY_CURRENT_USER, sandbox) != ERROR_SUCCESS) {
+        std::abort();
+    }
+    RegCloseKey(sandbox);
+}
+
+void end_registry_sandbox(const std::wstring& name) {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    const std::wstring path = std::wstring(kSandboxParent) + L"\\" + name;
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, kSandboxParent); // fails while others still run
+}
 #else
+void set_env(const std::string& name, const std::string& value) {
     setenv(name.c_str(), value.c_str(), 1);
-#endif
 }
 
 std::string get_env(const std::string& name) {
     const char* v = std::getenv(name.c_str());
     return v != nullptr ? v : "";
 }
+#endif
 
 const char* const kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "USERPROFILE"};
 
@@ -45,9 +93,15 @@ TempEnv::TempEnv() {
     set_env("XDG_DATA_HOME", from_path(root_ / "data"));
     set_env("USERPROFILE", from_path(root_ / "profile"));
     set_current_year_for_testing(2025);
+#ifdef _WIN32
+    begin_registry_sandbox(root_.filename().wstring());
+#endif
 }
 
 TempEnv::~TempEnv() {
+#ifdef _WIN32
+    end_registry_sandbox(root_.filename().wstring());
+#endif
     for (const auto& [name, value] : saved_) {
         set_env(name, value);
     }

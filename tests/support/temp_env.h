@@ -8,7 +8,9 @@ namespace nordvane::test {
 
 // A private home for one test: XDG_CONFIG_HOME and XDG_DATA_HOME point into a
 // fresh temporary folder (and USERPROFILE too, for the Windows build), which is
-// removed afterwards. The clock's year is pinned to 2025.
+// removed afterwards. The clock's year is pinned to 2025. On Windows the
+// process's HKEY_CURRENT_USER is meanwhile a fresh registry key of its own, so
+// the settings key starts missing; one TempEnv at a time.
 class TempEnv {
   public:
     TempEnv();

@@ -1,0 +1,99 @@
+#include "support/raw_settings.h"
+
+#include "common/strings.h"
+#include "common/text_file.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "settings/reg_file_store.h"
+#include "support/temp_env.h"
+#endif
+
+namespace nordvane::test {
+
+#ifdef _WIN32
+namespace {
+
+const wchar_t* const kKey = L"Software\\Kavrel\\Nordvane";
+
+std::wstring wide(const std::string& utf8) {
+    const std::u16string text = utf8_to_utf16(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+} // namespace
+
+bool settings_key_exists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+void remove_settings_key() {
+    const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+        throw std::runtime_error("cannot delete the settings key");
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+}
+
+void put_raw_setting(const std::string& name, const RegValue& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        throw std::runtime_error("cannot create the settings key");
+    }
+    std::string bytes = value.data;
+    if (value.type == REG_SZ || value.type == REG_EXPAND_SZ) {
+        const std::wstring text = wide(value.data);
+        bytes.assign(reinterpret_cast<const char*>(text.c_str()),
+                     (text.size() + 1) * sizeof(wchar_t));
+    }
+    const LSTATUS status = RegSetValueExW(key, wide(name).c_str(), 0, value.type,
+                                          reinterpret_cast<const BYTE*>(bytes.data()),
+                                          static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) {
+        throw std::runtime_error("cannot set " + name);
+    }
+}
+
+#else
+
+bool settings_key_exists() {
+    return std::filesystem::exists(to_path(default_settings_file_path()));
+}
+
+void remove_settings_key() {
+    std::filesystem::remove(to_path(default_settings_file_path()));
+}
+
+void put_raw_setting(const std::string& name, const RegValue& value) {
+    const std::string path = default_settings_file_path();
+    RegFileSettingsStore::Values values;
+    if (settings_key_exists()) {
+        values = RegFileSettingsStore::parse(read_file(path), path);
+    }
+    bool replaced = false;
+    for (auto& [existing, stored] : values) {
+        if (existing == name) {
+            stored = value;
+            replaced = true;
+        }
+    }
+    if (!replaced) {
+        values.emplace_back(name, value);
+    }
+    spit(to_path(path), RegFileSettingsStore::serialize(values));
+}
+
+#endif
+
+} // namespace nordvane::test
