@@ -28,6 +28,10 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 libx11-dev libxtst-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3)
+# The Windows build: mingw-w64 with posix threads, GoogleTest from source, and
+# Wine to run the tests (64-bit programs, so no wine32 is needed).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth openbox
+                  x11-utils python3)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
@@ -35,4 +39,14 @@ configure_and_build() {
     shift
     cmake -S "$NORDVANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# fresh_wine_prefix DIR: Wine's prefix of the Windows build in DIR, made anew
+# (about 8 s; the build's tests then share it).
+fresh_wine_prefix() {
+    export WINEPREFIX="$1/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$1"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
 }

@@ -1,0 +1,281 @@
+// The transmit bridge on a real Win32 desktop (Wine with Xvfb in the tests):
+// send_to_mixw from a program that owns the active window, against mixw-sim
+// windows in processes of their own.
+#include "common/strings.h"
+#include "common/text_file.h"
+#include "mixw/bridge.h"
+#include "settings/settings_store.h"
+#include "store/data_store.h"
+#include "support/temp_env.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+#include <windows.h>
+
+namespace nordvane {
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+const std::string kChordKeys = "down Control\ndown Shift\ndown F12\n"
+                               "up F12\nup Shift\nup Control\n";
+
+std::wstring wide(const std::string& utf8) {
+    const std::u16string text = utf8_to_utf16(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+fs::path own_folder() {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return fs::path(path).parent_path();
+}
+
+// Handles the messages of this thread's windows, as the dialogs' event loop
+// would between the bridge's key events.
+void pump_messages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+template <typename Predicate> bool wait_until(Predicate done) {
+    const auto deadline = Clock::now() + kTimeout;
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        pump_messages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// One mixw-sim.exe process with its window.
+class Sim {
+  public:
+    Sim(const fs::path& folder, const std::string& name, const std::string& title,
+        const std::string& flag = {})
+        : transcript_(folder / (name + ".transcript")), keys_(folder / (name + ".keys")) {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE child_in = nullptr;
+        HANDLE child_out = nullptr;
+        if (!CreatePipe(&child_in, &to_child_, &inherit, 0) ||
+            !CreatePipe(&from_child_, &child_out, &inherit, 0)) {
+            throw std::runtime_error("CreatePipe failed");
+        }
+        SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
+        const fs::path sim = own_folder() / "mixw-sim.exe";
+        const fs::path message = to_path(data_file_path("message.txt"));
+        std::wstring command = L"\"" + sim.wstring() + L"\" --title \"" + wide(title) +
+                               L"\" --message \"" + message.wstring() + L"\" --transcript \"" +
+                               transcript_.wstring() + L"\" --keys \"" + keys_.wstring() + L"\"";
+        if (!flag.empty()) {
+            command += L" " + wide(flag);
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = child_in;
+        startup.hStdOutput = child_out;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        const BOOL started = CreateProcessW(sim.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                            nullptr, nullptr, &startup, &process_);
+        CloseHandle(child_in);
+        CloseHandle(child_out);
+        if (!started) {
+            throw std::runtime_error("cannot start mixw-sim.exe");
+        }
+        const std::string line = read_line();
+        if (line.rfind("ready 0x", 0) != 0) {
+            throw std::runtime_error("mixw-sim.exe said: " + line);
+        }
+        window_ = reinterpret_cast<HWND>(std::stoull(line.substr(8), nullptr, 16));
+    }
+
+    ~Sim() {
+        finish();
+        CloseHandle(from_child_);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    Sim(const Sim&) = delete;
+    Sim& operator=(const Sim&) = delete;
+
+    HWND window() const { return window_; }
+    std::string transcript() const { return test::slurp(transcript_); }
+    std::string keys() const { return test::slurp(keys_); }
+
+    // Handles every message already queued, then ends; true when it ended
+    // cleanly.
+    bool finish() {
+        if (to_child_ != nullptr) {
+            DWORD written = 0;
+            WriteFile(to_child_, "quit\n", 5, &written, nullptr);
+            CloseHandle(to_child_);
+            to_child_ = nullptr;
+        }
+        DWORD status = 1;
+        return WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(process_.hProcess, &status) && status == 0;
+    }
+
+  private:
+    std::string read_line() {
+        std::string line;
+        const auto deadline = Clock::now() + kTimeout;
+        while (Clock::now() < deadline) {
+            DWORD available = 0;
+            if (!PeekNamedPipe(from_child_, nullptr, 0, nullptr, &available, nullptr)) {
+                break; // the program ended
+            }
+            if (available == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            char c = 0;
+            DWORD got = 0;
+            if (!ReadFile(from_child_, &c, 1, &got, nullptr) || got != 1) {
+                break;
+            }
+            if (c == '\n') {
+                return line;
+            }
+            if (c != '\r') {
+                line.push_back(c);
+            }
+        }
+        return line;
+    }
+
+    fs::path transcript_;
+    fs::path keys_;
+    HANDLE to_child_ = nullptr;
+    HANDLE from_child_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+// The caller: a program whose own window is active, as a dialog is when its
+// button is clicked.
+class BridgeWin32Desktop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        env.configure("", "2025-01-01 00:00", "2025-12-31 23:59", 10, "MixW");
+        create_data_folders();
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"NordvaneBridgeTestCaller";
+        RegisterClassW(&window_class);
+        own =
+            CreateWindowExW(0, window_class.lpszClassName, L"Nordvane caller", WS_OVERLAPPEDWINDOW,
+                            400, 300, 240, 100, nullptr, nullptr, window_class.hInstance, nullptr);
+        ASSERT_NE(own, nullptr) << "CreateWindowExW failed: " << GetLastError();
+        ShowWindow(own, SW_SHOWNORMAL);
+        SetForegroundWindow(own);
+        ASSERT_TRUE(wait_until([this] { return GetForegroundWindow() == own; }))
+            << "the caller's window did not come to the front";
+        set_event_pump(pump_messages);
+    }
+
+    void TearDown() override {
+        set_event_pump(nullptr);
+        sims.clear();
+        if (own != nullptr) {
+            DestroyWindow(own);
+        }
+        pump_messages();
+    }
+
+    Sim& start(const std::string& name, const std::string& title, const std::string& flag = {}) {
+        sims.push_back(std::make_unique<Sim>(env.root(), name, title, flag));
+        return *sims.back();
+    }
+
+    // Hands the text over and checks that the caller's window has the
+    // keyboard again afterwards.
+    void send(const std::string& text) {
+        SetForegroundWindow(own); // the operator clicks a button of the dialog
+        ASSERT_TRUE(wait_until([this] { return GetForegroundWindow() == own; }));
+        send_to_mixw(text);
+        EXPECT_EQ(GetForegroundWindow(), own) << "the foreground returns to the caller";
+        EXPECT_EQ(GetActiveWindow(), own);
+    }
+
+    test::TempEnv env;
+    HWND own = nullptr;
+    std::vector<std::unique_ptr<Sim>> sims;
+};
+
+TEST_F(BridgeWin32Desktop, oneMatchingWindowTransmitsEveryText) {
+    Sim& mixw = start("mixw", "MixW 3.2 - Q1TEST");
+    std::string sent;
+    for (const std::string text : {"QTC 1/2", "AGN 2", "QTC 7/10 7/10\r\n1512-Q3AB-123"}) {
+        send(text);
+        sent += text + "\r\n";
+        EXPECT_TRUE(wait_until([&] { return mixw.transcript() == sent; }))
+            << "after " << text << ": " << mixw.transcript();
+    }
+    EXPECT_TRUE(mixw.finish());
+    EXPECT_EQ(mixw.keys(), kChordKeys + kChordKeys + kChordKeys);
+    EXPECT_EQ(test::slurp(to_path(data_file_path("message.txt"))),
+              "QTC 7/10 7/10\r\n1512-Q3AB-123\r\n");
+}
+
+TEST_F(BridgeWin32Desktop, twoMatchingWindowsBothTransmit) {
+    Sim& first = start("first", "MixW 3.2 - Q1TEST");
+    Sim& second = start("second", "Second MixW - Q2TEST");
+    send("QTC 3/5");
+    for (Sim* sim : {&first, &second}) {
+        EXPECT_TRUE(wait_until([&] { return sim->transcript() == "QTC 3/5\r\n"; }))
+            << sim->transcript();
+    }
+    for (Sim* sim : {&first, &second}) {
+        EXPECT_TRUE(sim->finish());
+        EXPECT_EQ(sim->keys(), kChordKeys);
+    }
+}
+
+TEST_F(BridgeWin32Desktop, hiddenAndCapitalsOnlyWindowsDoNot) {
+    Sim& hidden = start("hidden", "MixW 3.2 - HIDDEN", "--hidden");
+    Sim& capitals = start("capitals", "MIXW 3.2 - CAPITALS");
+    Sim& minimised = start("minimised", "MixW 3.2 - MINIMISED", "--iconic");
+    Sim& mixw = start("mixw", "MixW 3.2 - Q1TEST");
+    EXPECT_FALSE(IsWindowVisible(hidden.window()));
+    EXPECT_TRUE(IsIconic(minimised.window()));
+    send("CFM 1");
+    // The visible matching windows have answered; everything sent to the
+    // others has arrived by the time they end.
+    EXPECT_TRUE(wait_until([&] { return mixw.transcript() == "CFM 1\r\n"; }));
+    EXPECT_TRUE(wait_until([&] { return minimised.transcript() == "CFM 1\r\n"; }))
+        << "a minimised window is still visible and matches";
+    for (Sim* sim : {&hidden, &capitals, &minimised, &mixw}) {
+        EXPECT_TRUE(sim->finish());
+    }
+    EXPECT_EQ(hidden.transcript(), "");
+    EXPECT_EQ(hidden.keys(), "");
+    EXPECT_EQ(capitals.transcript(), "");
+    EXPECT_EQ(capitals.keys(), "");
+}
+
+TEST_F(BridgeWin32Desktop, noMatchingWindowOnlyWritesTheMessage) {
+    Sim& other = start("other", "Notepad - MixW.txt is not it", "");
+    write_reg_string(kMixWWindowTitle, "MixW 3.2");
+    send("QTC 9/9");
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(other.keys(), "");
+    EXPECT_EQ(test::slurp(to_path(data_file_path("message.txt"))), "QTC 9/9\r\n");
+}
+
+} // namespace
+} // namespace nordvane

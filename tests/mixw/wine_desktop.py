@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Desktop tests with Windows programs under Wine, each on a private Xvfb,
+with no window manager or with openbox.
+
+    wine_desktop.py run (none | openbox) COMMAND...
+        Runs COMMAND (a Windows test program through Wine) on the desktop;
+        its status is the test's.
+    wine_desktop.py x11-bridge (none | openbox) CALLER MIXW_SIM_EXE
+        The Linux transmit bridge (bridge-caller) hands 20 texts to
+        mixw-sim.exe windows running under Wine: the two matching windows
+        get Ctrl+Shift+F12 every time, a hidden one and one whose title has
+        the setting only in capitals get nothing, and the keyboard comes back
+        to the caller after every call.
+
+WINEPREFIX names the prefix (created beforehand, shared by the build's
+tests). Wine keeps a server per prefix that stays bound to the display its
+first program used, so the test waits for any earlier server to end before
+it starts, and for its own to end before the display goes.
+"""
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 20.0
+TRIES = 20
+# Wine reports each key of the chord to the window, by Windows key name.
+CHORD_KEYS = ("down Control\ndown Shift\ndown F12\n"
+              "up F12\nup Shift\nup Control\n")
+
+started = []  # every process this test started, ended at the end
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def wait_until(predicate, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.02)
+    raise RuntimeError("timed out waiting for " + what)
+
+
+def start(args, env, **kwargs):
+    p = subprocess.Popen(args, env=env, **kwargs)
+    started.append(p)
+    return p
+
+
+def read_line(p, what):
+    ready, _, _ = select.select([p.stdout], [], [], TIMEOUT)
+    if not ready:
+        raise RuntimeError("timed out waiting for " + what)
+    line = p.stdout.readline().strip()
+    if not line:
+        raise RuntimeError(what + ": the program ended (status %s)" % p.wait(5))
+    return line
+
+
+def ready_id(p, what):
+    line = read_line(p, what)
+    if not line.startswith("ready "):
+        raise RuntimeError("%s: unexpected %r" % (what, line))
+    return int(line.split()[1], 16)
+
+
+def slurp(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("latin-1")
+    except FileNotFoundError:
+        return ""
+
+
+def windows_path(path):
+    """A Linux path as Wine's programs see it, on drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wait_for_wineserver(env):
+    try:
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+    except subprocess.TimeoutExpired:
+        subprocess.run(["wineserver", "-k"], env=env)
+
+
+def start_desktop(env, mode):
+    read_fd, write_fd = os.pipe()
+    start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+           "-nolisten", "tcp"], env, pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    ready, _, _ = select.select([read_fd], [], [], TIMEOUT)
+    if not ready:
+        raise RuntimeError("Xvfb did not start")
+    env["DISPLAY"] = ":" + os.read(read_fd, 32).decode().strip()
+    os.close(read_fd)
+    if mode == "openbox":
+        start(["openbox", "--sm-disable"], env, stderr=subprocess.DEVNULL)
+        wait_until(lambda: root_windows(env, "_NET_SUPPORTING_WM_CHECK"), "openbox")
+
+
+def root_windows(env, prop):
+    out = subprocess.run(["xprop", "-root", prop], env=env, capture_output=True,
+                         text=True).stdout
+    if "#" not in out:
+        return []
+    return [int(w.strip(), 16) for w in out.split("#", 1)[1].split(",") if w.strip()]
+
+
+def x_windows_titled(env, title):
+    """The X windows whose name is exactly title, mapped or not."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
+                         text=True).stdout
+    quoted = '"%s"' % title
+    return [int(line.split()[0], 16) for line in out.splitlines()
+            if line.strip().startswith("0x") and quoted in line]
+
+
+def viewable(env, window):
+    out = subprocess.run(["xwininfo", "-id", hex(window)], env=env, capture_output=True,
+                         text=True).stdout
+    return "IsViewable" in out
+
+
+class Sim:
+    def __init__(self, folder, env, name, title, *flags, match):
+        self.name, self.title, self.match = name, title, match
+        self.transcript = os.path.join(folder, name + ".transcript")
+        self.keys = os.path.join(folder, name + ".keys")
+        message = os.path.join(env["XDG_DATA_HOME"], "Nordvane", "message.txt")
+        self.proc = start(["wine", SIM, "--title", title, "--message", windows_path(message),
+                           "--transcript", windows_path(self.transcript),
+                           "--keys", windows_path(self.keys), *flags], env,
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        ready_id(self.proc, name + " window")
+
+    def finish(self):
+        """Handles every key event already queued, then ends."""
+        self.proc.stdin.write("quit\n")
+        self.proc.stdin.close()
+        check(self.proc.wait(TIMEOUT) == 0, self.name + " ended cleanly")
+
+
+def x11_bridge(folder, env, mode):
+    sims = [
+        Sim(folder, env, "first", "MixW 3.2 - Q1TEST", match=True),
+        Sim(folder, env, "second", "Second MixW 3.2 - Q2TEST", match=True),
+        Sim(folder, env, "hidden", "MixW 3.2 - HIDDEN", "--hidden", match=False),
+        Sim(folder, env, "capitals", "MIXW 3.2 - CAPITALS", match=False),
+    ]
+    for sim in sims:
+        if sim.name != "hidden":
+            windows = wait_until(lambda: x_windows_titled(env, sim.title),
+                                 sim.name + " on the X display")
+            wait_until(lambda: any(viewable(env, w) for w in windows), sim.name + " mapped")
+            if mode == "openbox":
+                wait_until(lambda: set(windows) & set(root_windows(env, "_NET_CLIENT_LIST")),
+                           sim.name + " managed by the window manager")
+
+    caller = start([CALLER, "--title", "MixW"], env, stdin=subprocess.PIPE,
+                   stdout=subprocess.PIPE, text=True)
+    own = ready_id(caller, "caller window")
+    matching = [s for s in sims if s.match]
+    sent = ""
+    for i in range(1, TRIES + 1):
+        text = "QTC %d/%d" % (i, TRIES)
+        caller.stdin.write("send " + text + "\n")
+        caller.stdin.flush()
+        reply = read_line(caller, "send " + text)
+        check(reply.startswith("done focus=%s " % hex(own)),
+              "after %r: the keyboard is back with the caller: %r" % (text, reply))
+        sent += text + "\r\n"
+        for sim in matching:
+            try:
+                wait_until(lambda: slurp(sim.transcript) == sent,
+                           "%s transmitting %r" % (sim.name, text), timeout=5)
+            except RuntimeError as e:
+                check(False, "%s: %r" % (e, slurp(sim.transcript)))
+                sent = slurp(sim.transcript)  # go on with the next try
+    caller.stdin.write("quit\n")
+    caller.stdin.flush()
+    check(caller.wait(TIMEOUT) == 0, "caller ended cleanly")
+
+    for sim in sims:
+        sim.finish()
+        want_keys = CHORD_KEYS * TRIES if sim.match else ""
+        check(slurp(sim.keys) == want_keys,
+              "%s received exactly the chord per call: %r" % (sim.name, slurp(sim.keys)))
+        if not sim.match:
+            check(slurp(sim.transcript) == "", sim.name + " transmitted nothing")
+
+
+def main():
+    global CALLER, SIM
+    action, mode = sys.argv[1], sys.argv[2]
+    folder = tempfile.mkdtemp(prefix="nordvane-wine-desktop-")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY")}
+    env.setdefault("WINEDEBUG", "-all")
+    env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+    env["XDG_DATA_HOME"] = os.path.join(folder, "data")
+    env["HOME"] = folder
+    status = 0
+    try:
+        wait_for_wineserver(env)
+        start_desktop(env, mode)
+        if action == "run":
+            status = subprocess.run(sys.argv[3:], env=env, timeout=600).returncode
+        else:
+            CALLER, SIM = sys.argv[3], sys.argv[4]
+            x11_bridge(folder, env, mode)
+    except Exception as e:  # a broken run is a failed test, with its reason
+        failures.append(str(e))
+        print("FAIL:", e, flush=True)
+    finally:
+        for p in reversed(started):
+            if p.poll() is None and p.args[0] != "Xvfb":
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        wait_for_wineserver(env)
+        for p in started:
+            if p.poll() is None:
+                p.terminate()
+                p.wait(5)
+        shutil.rmtree(folder, ignore_errors=True)
+    if failures or status != 0:
+        sys.exit(1)
+    print("ok")
+
+
+main()
