@@ -30,7 +30,7 @@ BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3)
 # The Windows build: mingw-w64 with posix threads, GoogleTest from source, and
 # Wine to run the tests (64-bit programs, so no wine32 is needed).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth openbox
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth openbox xdotool
                   x11-utils python3)
 
 # configure_and_build DIR [cmake options...]

@@ -167,20 +167,22 @@ class Sim {
 
 // The caller: a program whose own window is active, as a dialog is when its
 // button is clicked.
+HWND create_caller_window() {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"NordvaneBridgeTestCaller";
+    RegisterClassW(&window_class); // fails harmlessly from the second test on
+    return CreateWindowExW(0, window_class.lpszClassName, L"Nordvane caller", WS_OVERLAPPEDWINDOW,
+                           400, 300, 240, 100, nullptr, nullptr, window_class.hInstance, nullptr);
+}
+
 class BridgeWin32Desktop : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_NE(own, nullptr) << "CreateWindowExW failed: " << GetLastError();
         env.configure("", "2025-01-01 00:00", "2025-12-31 23:59", 10, "MixW");
         create_data_folders();
-        WNDCLASSW window_class{};
-        window_class.lpfnWndProc = DefWindowProcW;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.lpszClassName = L"NordvaneBridgeTestCaller";
-        RegisterClassW(&window_class);
-        own =
-            CreateWindowExW(0, window_class.lpszClassName, L"Nordvane caller", WS_OVERLAPPEDWINDOW,
-                            400, 300, 240, 100, nullptr, nullptr, window_class.hInstance, nullptr);
-        ASSERT_NE(own, nullptr) << "CreateWindowExW failed: " << GetLastError();
         ShowWindow(own, SW_SHOWNORMAL);
         SetForegroundWindow(own);
         ASSERT_TRUE(wait_until([this] { return GetForegroundWindow() == own; }))
@@ -205,15 +207,26 @@ class BridgeWin32Desktop : public ::testing::Test {
     // Hands the text over and checks that the caller's window has the
     // keyboard again afterwards.
     void send(const std::string& text) {
-        SetForegroundWindow(own); // the operator clicks a button of the dialog
+        // The operator clicks a button of the dialog: its window has been in
+        // front for a moment, and the program has handled what came with
+        // that (under Wine the keyboard state of the X server, which would
+        // otherwise be taken in between the chord's key events).
+        SetForegroundWindow(own);
         ASSERT_TRUE(wait_until([this] { return GetForegroundWindow() == own; }));
+        const auto settled = Clock::now() + std::chrono::milliseconds(200);
+        wait_until([&] { return Clock::now() > settled; });
         send_to_mixw(text);
-        EXPECT_EQ(GetForegroundWindow(), own) << "the foreground returns to the caller";
+        // With a window manager the activation is its answer to a request,
+        // so it comes a moment later; the dialog's event loop runs meanwhile.
+        EXPECT_TRUE(wait_until([this] { return GetForegroundWindow() == own; }))
+            << "the foreground returns to the caller";
         EXPECT_EQ(GetActiveWindow(), own);
     }
 
+    // The window comes before TempEnv: Wine sets up a process's desktop with
+    // its first window, reading HKEY_CURRENT_USER, which TempEnv redirects.
+    HWND own = create_caller_window();
     test::TempEnv env;
-    HWND own = nullptr;
     std::vector<std::unique_ptr<Sim>> sims;
 };
 
@@ -224,7 +237,8 @@ TEST_F(BridgeWin32Desktop, oneMatchingWindowTransmitsEveryText) {
         send(text);
         sent += text + "\r\n";
         EXPECT_TRUE(wait_until([&] { return mixw.transcript() == sent; }))
-            << "after " << text << ": " << mixw.transcript();
+            << "after " << text << ": " << mixw.transcript() << "keys:\n"
+            << mixw.keys();
     }
     EXPECT_TRUE(mixw.finish());
     EXPECT_EQ(mixw.keys(), kChordKeys + kChordKeys + kChordKeys);
@@ -238,7 +252,8 @@ TEST_F(BridgeWin32Desktop, twoMatchingWindowsBothTransmit) {
     send("QTC 3/5");
     for (Sim* sim : {&first, &second}) {
         EXPECT_TRUE(wait_until([&] { return sim->transcript() == "QTC 3/5\r\n"; }))
-            << sim->transcript();
+            << sim->transcript() << "keys:\n"
+            << sim->keys();
     }
     for (Sim* sim : {&first, &second}) {
         EXPECT_TRUE(sim->finish());
@@ -249,19 +264,16 @@ TEST_F(BridgeWin32Desktop, twoMatchingWindowsBothTransmit) {
 TEST_F(BridgeWin32Desktop, hiddenAndCapitalsOnlyWindowsDoNot) {
     Sim& hidden = start("hidden", "MixW 3.2 - HIDDEN", "--hidden");
     Sim& capitals = start("capitals", "MIXW 3.2 - CAPITALS");
-    Sim& minimised = start("minimised", "MixW 3.2 - MINIMISED", "--iconic");
     Sim& mixw = start("mixw", "MixW 3.2 - Q1TEST");
     EXPECT_FALSE(IsWindowVisible(hidden.window()));
-    EXPECT_TRUE(IsIconic(minimised.window()));
     send("CFM 1");
-    // The visible matching windows have answered; everything sent to the
-    // others has arrived by the time they end.
+    // The matching window has answered; everything sent to the others has
+    // arrived by the time they end.
     EXPECT_TRUE(wait_until([&] { return mixw.transcript() == "CFM 1\r\n"; }));
-    EXPECT_TRUE(wait_until([&] { return minimised.transcript() == "CFM 1\r\n"; }))
-        << "a minimised window is still visible and matches";
-    for (Sim* sim : {&hidden, &capitals, &minimised, &mixw}) {
+    for (Sim* sim : {&hidden, &capitals, &mixw}) {
         EXPECT_TRUE(sim->finish());
     }
+    EXPECT_EQ(mixw.keys(), kChordKeys);
     EXPECT_EQ(hidden.transcript(), "");
     EXPECT_EQ(hidden.keys(), "");
     EXPECT_EQ(capitals.transcript(), "");

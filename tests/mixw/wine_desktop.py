@@ -97,13 +97,20 @@ def wait_for_wineserver(env):
 def start_desktop(env, mode):
     read_fd, write_fd = os.pipe()
     start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-           "-nolisten", "tcp"], env, pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+           "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_fd,),
+          stderr=subprocess.DEVNULL)
     os.close(write_fd)
-    ready, _, _ = select.select([read_fd], [], [], TIMEOUT)
-    if not ready:
-        raise RuntimeError("Xvfb did not start")
-    env["DISPLAY"] = ":" + os.read(read_fd, 32).decode().strip()
+    # Xvfb writes the number and then a line end; closing the pipe before the
+    # line end has come makes that second write fail, and Xvfb ends.
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_fd], [], [], TIMEOUT)
+        chunk = os.read(read_fd, 32) if ready else b""
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
     os.close(read_fd)
+    env["DISPLAY"] = ":" + number.decode().strip()
     if mode == "openbox":
         start(["openbox", "--sm-disable"], env, stderr=subprocess.DEVNULL)
         wait_until(lambda: root_windows(env, "_NET_SUPPORTING_WM_CHECK"), "openbox")
@@ -130,6 +137,19 @@ def viewable(env, window):
     out = subprocess.run(["xwininfo", "-id", hex(window)], env=env, capture_output=True,
                          text=True).stdout
     return "IsViewable" in out
+
+
+def x_focus(env):
+    out = subprocess.run(["xdotool", "getwindowfocus"], env=env, capture_output=True,
+                         text=True).stdout.strip()
+    return int(out) if out.isdigit() else 0
+
+
+def eventually_focused(env, window, timeout=2.0):
+    try:
+        return wait_until(lambda: x_focus(env) == window, "the focus", timeout)
+    except RuntimeError:
+        return False
 
 
 class Sim:
@@ -171,22 +191,27 @@ def x11_bridge(folder, env, mode):
                    stdout=subprocess.PIPE, text=True)
     own = ready_id(caller, "caller window")
     matching = [s for s in sims if s.match]
-    sent = ""
+    expected = {s.name: "" for s in matching}
     for i in range(1, TRIES + 1):
         text = "QTC %d/%d" % (i, TRIES)
         caller.stdin.write("send " + text + "\n")
         caller.stdin.flush()
         reply = read_line(caller, "send " + text)
-        check(reply.startswith("done focus=%s " % hex(own)),
-              "after %r: the keyboard is back with the caller: %r" % (text, reply))
-        sent += text + "\r\n"
+        # With a window manager the focus may come back a moment later: it
+        # answers Wine's window giving up the focus.
+        check(reply.startswith("done ") and
+              (reply.startswith("done focus=%s " % hex(own)) or
+               eventually_focused(env, own)),
+              "after %r: the keyboard is back with the caller: %r, focus now %s"
+              % (text, reply, hex(x_focus(env))))
         for sim in matching:
+            expected[sim.name] += text + "\r\n"
             try:
-                wait_until(lambda: slurp(sim.transcript) == sent,
+                wait_until(lambda: slurp(sim.transcript) == expected[sim.name],
                            "%s transmitting %r" % (sim.name, text), timeout=5)
             except RuntimeError as e:
-                check(False, "%s: %r" % (e, slurp(sim.transcript)))
-                sent = slurp(sim.transcript)  # go on with the next try
+                check(False, str(e))
+                expected[sim.name] = slurp(sim.transcript)  # go on with the next try
     caller.stdin.write("quit\n")
     caller.stdin.flush()
     check(caller.wait(TIMEOUT) == 0, "caller ended cleanly")
