@@ -1,9 +1,9 @@
 #include "common/text_file.h"
 #include "settings/documentation.h"
-#include "settings/reg_file_store.h"
 #include "settings/settings_form.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
+#include "support/raw_settings.h"
 #include "support/temp_env.h"
 
 #include <filesystem>
@@ -130,9 +130,7 @@ TEST_F(SettingsFormTest, saveWritesExactlyTheFiveValuesWithMinutesOnly) {
     form.window_title = " ";
     save_settings_form(form);
 
-    const RegFileSettingsStore::Values values = RegFileSettingsStore::parse(
-        test::slurp(env.settings_file()), from_path(env.settings_file()));
-    ASSERT_EQ(values.size(), 5u);
+    ASSERT_EQ(test::setting_names().size(), 5u);
     EXPECT_EQ(read_reg_int(kQSOCount), 0);
     EXPECT_EQ(read_reg_string(kContestStart), "2025-06-14 18:00");
     EXPECT_EQ(read_reg_string(kContestEnd), "2025-06-15 09:05");

@@ -44,6 +44,25 @@ void remove_settings_key() {
     RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
 }
 
+std::vector<std::string> setting_names() {
+    std::vector<std::string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return names;
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        DWORD size = 16384;
+        if (RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        names.push_back(utf16_to_utf8(std::u16string(name, name + size)));
+    }
+    RegCloseKey(key);
+    return names;
+}
+
 void put_raw_setting(const std::string& name, const RegValue& value) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -73,6 +92,17 @@ bool settings_key_exists() {
 
 void remove_settings_key() {
     std::filesystem::remove(to_path(default_settings_file_path()));
+}
+
+std::vector<std::string> setting_names() {
+    std::vector<std::string> names;
+    if (settings_key_exists()) {
+        const std::string path = default_settings_file_path();
+        for (const auto& [name, value] : RegFileSettingsStore::parse(read_file(path), path)) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 void put_raw_setting(const std::string& name, const RegValue& value) {

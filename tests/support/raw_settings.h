@@ -3,6 +3,7 @@
 #include "settings/settings_store.h"
 
 #include <string>
+#include <vector>
 
 namespace nordvane::test {
 
@@ -13,6 +14,8 @@ namespace nordvane::test {
 
 bool settings_key_exists();
 void remove_settings_key();
+// The names of the values in the key, in the key's order.
+std::vector<std::string> setting_names();
 // Creates the key when it is missing and stores the value as given: text as
 // UTF-8 for the string types (stored with its terminating NUL in the
 // registry), the raw bytes for every other type.
