@@ -44,11 +44,11 @@ std::string format_hhmm(Timestamp t);
 std::string format_cabrillo_date_time(Timestamp t);
 
 // "yyyy-mm-dd" -> that date at 00:00. Leading zeros optional; pieces after the
-// third are ignored. Fails with "<piece>" is an invalid integer or
-// "%d-%d-%d is not a valid date specification".
+// third are ignored. Fails naming the piece that is not an integer, or the
+// year, month and day that form no calendar date.
 Timestamp parse_date(std::string_view text);
-// "hh:nn" -> that time of day. Fails with "<piece>" is an invalid integer or
-// "%d:%d:0.0 is not a valid time specification".
+// "hh:nn" -> that time of day. Fails naming the piece that is not an
+// integer, or the hour and minute that form no time of day.
 Timestamp parse_time(std::string_view text);
 // The calendar date of the first value with the hour and minute of the second.
 Timestamp combine_date_time(Timestamp date, Timestamp time);

@@ -15,19 +15,7 @@ LEFTOVERS = ("CBR log has been saved, but some of the QTCs could not be matched 
 
 
 def configure(s, log):
-    values = [
-        ('"QSOCount"', "dword:0000000a"),
-        ('"ContestStart"', '"2025-06-01 00:00"'),
-        ('"ContestEnd"', '"2025-06-30 23:59"'),
-        ('"MixWWindowTitle"', '"MixW"'),
-        ('"MixWlog"', '"%s"' % log.replace("\\", "\\\\")),
-    ]
-    lines = ["Windows Registry Editor Version 5.00", "",
-             "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]"]
-    lines += ["%s=%s" % v for v in values] + [""]
-    os.makedirs(os.path.dirname(s.settings_file), exist_ok=True)
-    with open(s.settings_file, "wb") as f:
-        f.write(("\r\n".join(lines) + "\r\n").encode())
+    s.write_settings(log, "2025-06-01 00:00", "2025-06-30 23:59")
 
 
 def write(path, lines, local=None):

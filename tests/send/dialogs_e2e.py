@@ -32,19 +32,7 @@ def configure(s, log_lines, used_lines):
     write(os.path.join(s.data, "used.log"), used_lines)
     for sub in ("sent/used", "received/used"):
         os.makedirs(os.path.join(s.data, sub), exist_ok=True)
-    values = [
-        ('"QSOCount"', "dword:0000000a"),
-        ('"ContestStart"', '"2025-06-14 00:00"'),
-        ('"ContestEnd"', '"2025-06-15 23:59"'),
-        ('"MixWWindowTitle"', '"MixW"'),
-        ('"MixWlog"', '"%s"' % log.replace("\\", "\\\\")),
-    ]
-    lines = ["Windows Registry Editor Version 5.00", "",
-             "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]"]
-    lines += ["%s=%s" % v for v in values] + [""]
-    os.makedirs(os.path.dirname(s.settings_file), exist_ok=True)
-    with open(s.settings_file, "wb") as f:
-        f.write(("\r\n".join(lines) + "\r\n").encode())
+    s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59")
 
 
 def start_mixw(s):

@@ -11,14 +11,7 @@
 namespace nordvane {
 namespace {
 
-std::string failure_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
+using test::failure_of;
 
 class RegFileStoreTest : public ::testing::Test {
   protected:

@@ -78,6 +78,22 @@ class Session:
                              capture_output=True, text=True)
         return "window id" in out.stdout
 
+    def write_settings(self, log, start, end, qso_count=10, title="MixW"):
+        """Writes the five settings as the Settings dialog stores them."""
+        values = [
+            ('"QSOCount"', "dword:%08x" % qso_count),
+            ('"ContestStart"', '"%s"' % start),
+            ('"ContestEnd"', '"%s"' % end),
+            ('"MixWWindowTitle"', '"%s"' % title),
+            ('"MixWlog"', '"%s"' % log.replace("\\", "\\\\")),
+        ]
+        lines = ["Windows Registry Editor Version 5.00", "",
+                 "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]"]
+        lines += ["%s=%s" % v for v in values] + [""]
+        os.makedirs(os.path.dirname(self.settings_file), exist_ok=True)
+        with open(self.settings_file, "wb") as f:
+            f.write(("\r\n".join(lines) + "\r\n").encode())
+
     def env(self, **extra):
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)

@@ -1,5 +1,6 @@
 #include "support/temp_env.h"
 
+#include "common/error.h"
 #include "common/text_file.h"
 #include "common/timestamp.h"
 #include "settings/settings_store.h"
@@ -126,6 +127,15 @@ void TempEnv::configure(const std::string& mixw_log, const std::string& start,
     write_reg_string(kContestEnd, end);
     write_reg_string(kMixWlog, mixw_log);
     write_reg_string(kMixWWindowTitle, title);
+}
+
+std::string failure_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no failure)";
 }
 
 std::string slurp(const fs::path& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class TempEnv {
     std::filesystem::path root_;
     std::vector<std::pair<std::string, std::string>> saved_;
 };
+
+// The message of the program's failure that f raises, or "(no failure)".
+std::string failure_of(const std::function<void()>& f);
 
 // Whole-file helpers for fixtures.
 std::string slurp(const std::filesystem::path& path);
