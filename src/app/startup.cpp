@@ -30,7 +30,8 @@ int unknown_argument(const std::string& argument) {
 
 } // namespace
 
-int run_application(QApplication& app, const std::vector<std::string>& arguments) {
+int run_application(QApplication& app, const std::vector<std::string>& arguments,
+                    MixWLogPreload* preload) {
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QApplication::setWindowIcon(program_icon());
@@ -57,7 +58,8 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
                         kMbIconError);
             request_app_end();
         } else if (request.mode == StartMode::Send) {
-            dialog = std::make_unique<TSend>(nullptr, QString::fromStdString(request.call));
+            dialog =
+                std::make_unique<TSend>(nullptr, QString::fromStdString(request.call), preload);
             dialog->show();
         } else if (request.mode == StartMode::Receive) {
             dialog = std::make_unique<TReceive>(nullptr, QString::fromStdString(request.call));

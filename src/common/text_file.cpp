@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -20,55 +21,90 @@ std::string from_path(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::string read_file(const std::string& path) {
+FileBytes read_file_bytes(const std::string& path) {
     std::ifstream in(to_path(path), std::ios::binary);
     if (!in) {
         throw Error("Unable to open file " + quoted(path));
     }
-    // Read in large blocks: MixW's log runs to megabytes and is read while
-    // the operator waits.
-    std::string content;
+    // One read into memory of the file's size and a little more, so a file
+    // that grows meanwhile (MixW appending to its log) is still read whole.
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(to_path(path), ec);
-    if (!ec) {
-        content.reserve(static_cast<std::size_t>(size));
+    FileBytes bytes;
+    bytes.buffer = BigBuffer(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 4096);
+    for (;;) {
+        if (bytes.size == bytes.buffer.capacity()) {
+            BigBuffer larger(bytes.buffer.capacity() * 2);
+            std::memcpy(larger.data(), bytes.buffer.data(), bytes.size);
+            bytes.buffer = std::move(larger);
+        }
+        in.read(bytes.buffer.data() + bytes.size,
+                static_cast<std::streamsize>(bytes.buffer.capacity() - bytes.size));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        bytes.size += got;
+        if (in.bad()) {
+            throw Error("Unable to read file " + quoted(path));
+        }
+        if (got == 0 || in.eof()) {
+            return bytes;
+        }
     }
-    char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        content.append(block, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        throw Error("Unable to read file " + quoted(path));
-    }
-    return content;
+}
+
+std::string read_file(const std::string& path) {
+    return std::string(read_file_bytes(path).view());
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
-                ++i;
-            }
-            ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n) {
-        lines.emplace_back(text.substr(start));
-    }
+    for_each_line(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
 std::vector<std::string> read_lines(const std::string& path) {
-    return split_lines(read_file(path));
+    return split_lines(read_file_bytes(path).view());
+}
+
+void read_line_blocks(const std::string& path, const std::function<void(std::string_view)>& visit) {
+    std::ifstream in(to_path(path), std::ios::binary);
+    if (!in) {
+        throw Error("Unable to open file " + quoted(path));
+    }
+    std::string block(std::size_t{1} << 16, '\0');
+    std::size_t held = 0; // bytes of a line not yet handed on, at the front
+    for (;;) {
+        in.read(block.data() + held, static_cast<std::streamsize>(block.size() - held));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        if (in.bad()) {
+            throw Error("Unable to read file " + quoted(path));
+        }
+        const std::size_t size = held + got;
+        if (got == 0 || in.eof()) {
+            if (size > 0) {
+                visit(std::string_view(block.data(), size));
+            }
+            return;
+        }
+        // Hand on up to the last line end; a CR as the last byte waits, as
+        // an LF may follow it.
+        std::size_t cut = 0;
+        for (std::size_t i = size; i > 0; --i) {
+            const char c = block[i - 1];
+            if (c == '\n' || (c == '\r' && i < size)) {
+                cut = i;
+                break;
+            }
+        }
+        if (cut == 0) {
+            // One line longer than the block.
+            held = size;
+            block.resize(block.size() * 2);
+            continue;
+        }
+        visit(std::string_view(block.data(), cut));
+        std::memmove(block.data(), block.data() + cut, size - cut);
+        held = size - cut;
+    }
 }
 
 std::string join_lines_crlf(const std::vector<std::string>& lines) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/big_buffer.h"
+
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +16,48 @@ namespace nordvane {
 std::filesystem::path to_path(const std::string& utf8);
 std::string from_path(const std::filesystem::path& path);
 
+// A whole file's bytes.
+struct FileBytes {
+    BigBuffer buffer;
+    std::size_t size = 0;
+    std::string_view view() const { return {buffer.data(), size}; }
+};
+
 // Reads the whole file as bytes. Fails with: Unable to open file "<path>"
+FileBytes read_file_bytes(const std::string& path);
 std::string read_file(const std::string& path);
 
 // Lines end at CR LF, LF or CR; the last line may have no end. Bytes pass
-// through unchanged.
+// through unchanged. for_each_line hands each line to visit as a view into
+// text, in order.
+template <typename Visit> void for_each_line(std::string_view text, Visit&& visit) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const auto next_lf = [end](const char* from) {
+        const void* found = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* lf = next_lf(at); // the first LF at or after at, or end
+    while (at < end) {
+        if (lf < at) {
+            lf = next_lf(at);
+        }
+        const void* cr = std::memchr(at, '\r', static_cast<std::size_t>(lf - at));
+        const char* stop = cr != nullptr ? static_cast<const char*>(cr) : lf;
+        visit(std::string_view(at, static_cast<std::size_t>(stop - at)));
+        if (stop == end) {
+            break;
+        }
+        at = *stop == '\r' && stop + 1 == lf ? lf + 1 : stop + 1;
+    }
+}
 std::vector<std::string> split_lines(std::string_view text);
 std::vector<std::string> read_lines(const std::string& path);
+
+// Reads the file a block at a time, without holding it whole: visit gets
+// views of one or more whole lines each (the file's last line may have no
+// end), in order. Fails as read_file does.
+void read_line_blocks(const std::string& path, const std::function<void(std::string_view)>& visit);
 
 // Every line followed by CR LF, the last one too; no lines give no bytes.
 std::string join_lines_crlf(const std::vector<std::string>& lines);

@@ -10,6 +10,8 @@
 #include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -61,79 +63,46 @@ Timestamp contact_time(std::string_view line) {
 // on, and every ';' of used.log is looked up: first by the two bytes after it
 // in a small bit filter, which turns away the ';' inside later fields (a
 // report or a frequency seldom begins like a call), then in an
-// open-addressing table of the raw lines; a hit is compared in full. The
-// table is larger than the cache, so its slots are fetched a few lookups
-// ahead.
+// open-addressing table of the raw lines; a hit is compared in full.
 class UsedTest {
   public:
-    explicit UsedTest(const std::vector<std::string_view>& raw_lines)
-        : raw_(raw_lines), first_(raw_lines.size()), used_(raw_lines.size(), false) {
+    explicit UsedTest(const MixWLogLines::Lines& raw_lines)
+        : raw_(raw_lines), used_(raw_lines.size(), false) {
         std::size_t capacity = 16;
-        while (capacity < 2 * raw_.size()) {
+        while (capacity < raw_.size() + raw_.size() / 2) {
             capacity *= 2;
         }
         slot_mask_ = capacity - 1;
         slots_.assign(capacity, Slot{});
-
-        std::vector<std::size_t> keyed;
-        std::vector<std::uint64_t> hashes;
         for (std::size_t i = 0; i < raw_.size(); ++i) {
-            first_[i] = raw_[i].find(';');
-            if (first_[i] != std::string_view::npos && raw_[i].size() - first_[i] >= kKey) {
-                const std::uint64_t hash = key_hash(raw_[i].data() + first_[i]);
-                keyed.push_back(i);
-                hashes.push_back(hash);
-                filter_.set(filter_slot(raw_[i].data() + first_[i]));
-            } else {
+            const std::size_t first = raw_[i].find(';');
+            if (first == std::string_view::npos || raw_[i].size() - first < kKey) {
                 unkeyed_.push_back(i);
+                continue;
             }
-        }
-        for (std::size_t k = 0; k < keyed.size(); ++k) {
-            if (k + kAhead < hashes.size()) {
-                __builtin_prefetch(&slots_[hashes[k + kAhead] & slot_mask_]);
-            }
-            std::size_t at = hashes[k] & slot_mask_;
+            const char* key = raw_[i].data() + first;
+            const std::uint64_t hash = key_hash(key);
+            filter_.set(filter_slot(key));
+            std::size_t at = hash & slot_mask_;
             while (slots_[at].line != 0) {
                 at = (at + 1) & slot_mask_;
             }
-            slots_[at] = Slot{tag(hashes[k]), static_cast<std::uint32_t>(keyed[k] + 1)};
+            slots_[at] = Slot{tag(hash), static_cast<std::uint32_t>(i + 1)};
         }
     }
 
-    void scan(const std::vector<std::string>& used_lines) {
-        struct Place {
-            std::uint64_t hash;
-            std::string_view text; // the used line from the ';' on
-            std::size_t at;        // where the ';' lies in the used line
-        };
-        std::vector<Place> places;
-        for (const std::string& line : used_lines) {
-            const std::string_view text(line);
-            for (std::size_t at = 0; at + kKey <= text.size(); ++at) {
-                if (text[at] == ';' && filter_.test(filter_slot(text.data() + at))) {
-                    places.push_back(Place{key_hash(text.data() + at), text, at});
-                }
-            }
-            for (const std::size_t i : unkeyed_) {
-                used_[i] = used_[i] || text.find(raw_[i]) != std::string_view::npos;
+    // text: whole lines of used.log. A raw line holds no line end, so an
+    // occurrence in text lies inside one of its lines.
+    void scan(std::string_view text) {
+        // A plain pass over the bytes: the ';' lie a few bytes apart, too
+        // close for a library search to pay.
+        for (std::size_t at = 0; at + kKey <= text.size(); ++at) {
+            if (text[at] == ';' && filter_.test(filter_slot(text.data() + at))) {
+                look_up(text, at);
             }
         }
-        for (std::size_t k = 0; k < places.size(); ++k) {
-            if (k + kAhead < places.size()) {
-                __builtin_prefetch(&slots_[places[k + kAhead].hash & slot_mask_]);
-            }
-            const Place& place = places[k];
-            for (std::size_t slot = place.hash & slot_mask_; slots_[slot].line != 0;
-                 slot = (slot + 1) & slot_mask_) {
-                if (slots_[slot].tag != tag(place.hash)) {
-                    continue;
-                }
-                const std::size_t i = slots_[slot].line - 1;
-                if (!used_[i] && place.at >= first_[i] &&
-                    place.text.substr(place.at - first_[i], raw_[i].size()) == raw_[i]) {
-                    used_[i] = true;
-                }
-            }
+        for (const std::size_t i : unkeyed_) {
+            used_[i] = used_[i] || text.find(raw_[i]) != std::string_view::npos;
         }
     }
 
@@ -144,12 +113,26 @@ class UsedTest {
     // a date of 14 digits and 12 more separators), so every raw line that
     // reaches the test has a whole key.
     static constexpr std::size_t kKey = 24;
-    static constexpr std::size_t kAhead = 8;
 
     struct Slot {
         std::uint32_t tag = 0;
         std::uint32_t line = 0; // index + 1; 0 is an empty slot
     };
+
+    void look_up(std::string_view text, std::size_t at) {
+        const std::uint64_t hash = key_hash(text.data() + at);
+        for (std::size_t slot = hash & slot_mask_; slots_[slot].line != 0;
+             slot = (slot + 1) & slot_mask_) {
+            if (slots_[slot].tag != tag(hash)) {
+                continue;
+            }
+            const std::size_t i = slots_[slot].line - 1;
+            const std::size_t first = raw_[i].find(';');
+            if (!used_[i] && at >= first && text.substr(at - first, raw_[i].size()) == raw_[i]) {
+                used_[i] = true;
+            }
+        }
+    }
 
     static std::uint64_t key_hash(const char* key) {
         std::uint64_t words[kKey / 8];
@@ -166,11 +149,10 @@ class UsedTest {
         return static_cast<unsigned char>(key[1]) << 8 | static_cast<unsigned char>(key[2]);
     }
 
-    const std::vector<std::string_view>& raw_;
-    std::vector<std::size_t> first_;
+    const MixWLogLines::Lines& raw_;
     std::vector<bool> used_;
     std::vector<std::size_t> unkeyed_;
-    std::vector<Slot> slots_;
+    std::vector<Slot, BigAllocator<Slot>> slots_;
     std::size_t slot_mask_ = 0;
     std::bitset<65536> filter_;
 };
@@ -208,54 +190,77 @@ QSO parse_qso(std::string_view line) {
     return q;
 }
 
-std::vector<std::string> read_mixw_log(bool exclude_used) {
+MixWLogLines read_mixw_log_lines(bool exclude_used) {
+    MixWLogLines result;
     const std::string log_path = read_reg_string(kMixWlog);
-    std::vector<std::string> log = read_lines(log_path);
+    result.text_ = std::make_shared<const FileBytes>(read_file_bytes(log_path));
+    const std::string_view log = result.text_->view();
     const Timestamp start = parse_window_text(read_reg_string(kContestStart));
     const Timestamp end = parse_window_text(read_reg_string(kContestEnd));
-    const std::vector<std::string> used_lines = load_used_log();
 
     // Every line with a ';' is checked, inside the window or not; the lines
-    // inside it are the candidates.
-    std::vector<std::size_t> inside;
-    for (std::size_t i = 0; i < log.size(); ++i) {
-        const std::string& line = log[i];
-        if (line.find(';') == std::string::npos) {
-            continue;
+    // inside it are the candidates. A contact line is 27 bytes at least, and
+    // memory reserved but never written costs nothing.
+    MixWLogLines::Lines& lines = result.lines_;
+    lines.reserve(log.size() / 27 + 1);
+    std::size_t number = 0;
+    for_each_line(log, [&](std::string_view line) {
+        ++number;
+        if (line.find(';') == std::string_view::npos) {
+            return;
         }
         Timestamp time;
         try {
             time = contact_time(line);
         } catch (const Error& e) {
-            throw Error("MixW log " + quoted(log_path) + " line " + std::to_string(i + 1) + ": " +
+            throw Error("MixW log " + quoted(log_path) + " line " + std::to_string(number) + ": " +
                         e.what());
         }
         if (time >= start && time <= end) {
-            inside.push_back(i);
+            lines.push_back(line);
         }
-    }
+    });
 
-    std::vector<std::string> result;
-    result.reserve(inside.size());
     if (!exclude_used) {
-        for (const std::size_t i : inside) {
-            result.push_back(std::move(log[i]));
-        }
+        // used.log must still be readable, as it is for the other mode.
+        read_line_blocks(used_log_path(), [](std::string_view) {});
         return result;
     }
-    std::vector<std::string_view> candidates;
-    candidates.reserve(inside.size());
-    for (const std::size_t i : inside) {
-        candidates.emplace_back(log[i]);
-    }
-    UsedTest used(candidates);
-    used.scan(used_lines);
-    for (std::size_t k = 0; k < inside.size(); ++k) {
+    UsedTest used(lines);
+    read_line_blocks(used_log_path(), [&used](std::string_view text) { used.scan(text); });
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
         if (!used.used(k)) {
-            result.push_back(std::move(log[inside[k]]));
+            lines[kept++] = lines[k];
         }
     }
+    lines.resize(kept);
     return result;
+}
+
+std::vector<std::string> read_mixw_log(bool exclude_used) {
+    return read_mixw_log_lines(exclude_used).strings();
+}
+
+MixWLogPreload::MixWLogPreload(bool exclude_used)
+    : lines_(std::async(std::launch::async,
+                        [exclude_used] { return read_mixw_log_lines(exclude_used); })) {}
+
+MixWLogPreload::~MixWLogPreload() = default;
+
+std::optional<MixWLogLines> MixWLogPreload::take() {
+    if (!lines_.valid()) {
+        return std::nullopt;
+    }
+    try {
+        return lines_.get();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> MixWLogLines::strings() const {
+    return {lines_.begin(), lines_.end()};
 }
 
 } // namespace nordvane

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "common/big_buffer.h"
+#include "common/text_file.h"
 #include "common/timestamp.h"
 
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +32,48 @@ Timestamp parse_mixw_datetime(std::string_view text);
 // Splits one contact line (fields separated by ';', at least 14).
 QSO parse_qso(std::string_view line);
 
+// Lines of MixW's log as views into one copy of it, which they share: a log
+// of tens of thousands of contacts is held without a string for each.
+class MixWLogLines {
+  public:
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    std::string_view operator[](std::size_t i) const { return lines_[i]; }
+    using Lines = std::vector<std::string_view, BigAllocator<std::string_view>>;
+    Lines::const_iterator begin() const { return lines_.begin(); }
+    Lines::const_iterator end() const { return lines_.end(); }
+    std::vector<std::string> strings() const;
+
+  private:
+    friend MixWLogLines read_mixw_log_lines(bool exclude_used);
+    std::shared_ptr<const FileBytes> text_;
+    Lines lines_;
+};
+
 // The raw lines of MixW's log (setting MixWlog) whose contact lies inside the
 // contest window (ContestStart..ContestEnd, both inclusive), in file order;
 // with exclude_used, those whose raw line occurs in used.log are left out.
 // Any failure aborts the whole call, naming the file and line.
+MixWLogLines read_mixw_log_lines(bool exclude_used);
 std::vector<std::string> read_mixw_log(bool exclude_used);
+
+// Reads the log as read_mixw_log_lines does, on a thread of its own from the
+// moment it is made, so the reading overlaps the rest of the program's
+// start. The destructor waits for the thread.
+class MixWLogPreload {
+  public:
+    explicit MixWLogPreload(bool exclude_used);
+    ~MixWLogPreload();
+    MixWLogPreload(const MixWLogPreload&) = delete;
+    MixWLogPreload& operator=(const MixWLogPreload&) = delete;
+
+    // The lines, the first time only. Nothing when the early read failed:
+    // the caller reads again and reports the failure as things stand then
+    // (the data folder, say, may have been made since).
+    std::optional<MixWLogLines> take();
+
+  private:
+    std::future<MixWLogLines> lines_;
+};
 
 } // namespace nordvane

@@ -17,6 +17,8 @@
 #include <QTableWidgetItem>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace nordvane {
 namespace {
@@ -27,8 +29,8 @@ QString q(const std::string& text) {
 
 } // namespace
 
-TSend::TSend(QWidget* owner, const QString& call)
-    : QDialog(owner), ui(std::make_unique<Ui::Send>()) {
+TSend::TSend(QWidget* owner, const QString& call, MixWLogPreload* preload)
+    : QDialog(owner), ui(std::make_unique<Ui::Send>()), preload(preload) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     set_upper_case(ui->Call);
@@ -76,8 +78,14 @@ void TSend::closeEvent(QCloseEvent* event) {
 void TSend::FormCreate() {
     bool generate = false;
     const bool created = run_guarded([this, &generate] {
-        available_qsos = read_mixw_log(true);
-        const int count = static_cast<int>(available_qsos.size());
+        std::optional<MixWLogLines> early;
+        if (preload != nullptr) {
+            early = preload->take();
+            preload = nullptr;
+        }
+        available_qsos =
+            std::make_unique<MixWLogLines>(early ? std::move(*early) : read_mixw_log_lines(true));
+        const int count = static_cast<int>(available_qsos->size());
         const int setting = read_reg_int(kQSOCount);
         if (count == 0) {
             message_box(q(kNoUnusedQsosText), QStringLiteral("Error"), kMbIconWarning);
@@ -122,12 +130,12 @@ void TSend::btnGenerateClick() {
         return;
     }
     const int n = ui->QSOCount->value();
-    const int available = static_cast<int>(available_qsos.size());
+    const int available = available_qsos ? static_cast<int>(available_qsos->size()) : 0;
     std::vector<std::string> batch;
     std::vector<BatchRow> rows;
     for (int i = 0; i < n && i < available; ++i) {
-        batch.push_back(available_qsos[i]);
-        rows.push_back(batch_row(parse_qso(available_qsos[i])));
+        batch.emplace_back((*available_qsos)[i]);
+        rows.push_back(batch_row(parse_qso((*available_qsos)[i])));
     }
     const int k = next_batch_number(BatchKind::Sent);
     const std::string header = batch_header(ui->Call->text().toStdString(), k, n);

@@ -14,13 +14,18 @@ class QPushButton;
 
 namespace nordvane {
 
+class MixWLogLines;
+class MixWLogPreload;
+
 // The Send dialog: builds a batch from the unused contacts of MixW's log,
 // puts its lines on the air and stores it as a sent batch.
 class TSend : public QDialog {
     Q_OBJECT
   public:
     // Builds the form, keeps the call, then runs FormCreate.
-    TSend(QWidget* owner, const QString& call);
+    // preload, when given, holds the log already being read; it must outlive
+    // the constructor.
+    TSend(QWidget* owner, const QString& call, MixWLogPreload* preload = nullptr);
     ~TSend() override;
 
   protected:
@@ -49,7 +54,8 @@ class TSend : public QDialog {
 
     std::unique_ptr<Ui::Send> ui;
     QString initial_call;
-    std::vector<std::string> available_qsos;
+    std::unique_ptr<MixWLogLines> available_qsos;
+    MixWLogPreload* preload = nullptr;
     std::vector<std::string> batch_qsos;
     bool shown_once = false;
 };

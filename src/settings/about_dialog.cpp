@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QResource>
 
 // The icon lives in a resource of a static library; referencing its
 // initialiser keeps the linker from dropping it.
@@ -85,7 +88,17 @@ TAbout* main_about_box() {
 
 QIcon program_icon() {
     init_program_resources();
-    return QIcon(QStringLiteral(":/nordvane/nordvane.png"));
+    // The pixels are kept raw: reading a PNG would load every image format
+    // plugin first, while the operator waits for the dialog.
+    const QByteArray pixels =
+        QResource(QStringLiteral(":/nordvane/nordvane.rgba")).uncompressedData();
+    constexpr int kSide = 32;
+    if (pixels.size() != kSide * kSide * 4) {
+        return QIcon();
+    }
+    const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), kSide, kSide,
+                       QImage::Format_RGBA8888);
+    return QIcon(QPixmap::fromImage(image));
 }
 
 QUrl documentation_url() {

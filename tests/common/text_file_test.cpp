@@ -14,6 +14,39 @@ TEST(SplitLines, acceptsEveryLineEndAndAnOpenLastLine) {
     EXPECT_EQ(split_lines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
     EXPECT_TRUE(split_lines("").empty());
     EXPECT_EQ(split_lines("\xFF\xFE;x"), (std::vector<std::string>{"\xFF\xFE;x"}));
+    // Lone CRs before a far LF, and an LF after an empty CR line.
+    EXPECT_EQ(split_lines("\ra\rb\r\nc\n\rd\r"),
+              (std::vector<std::string>{"", "a", "b", "c", "", "d"}));
+}
+
+TEST(ReadLineBlocks, handsOnWholeLinesAcrossBlockEdges) {
+    test::TempEnv env;
+    const fs::path file = env.root() / "big.log";
+    // Lines of many lengths with every kind of line end, a CR LF astride the
+    // 64 KiB edge of the first block, and one line longer than a block.
+    std::string content(65535, 'a');
+    content += "\r\nb\rc\n";
+    for (int i = 0; i < 3000; ++i) {
+        content +=
+            std::string(static_cast<std::size_t>(i % 97), 'x') + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    content += std::string(200000, 'y') + "\r";
+    content += "last without end";
+    test::spit(file, content);
+
+    std::string joined;
+    std::vector<std::string> lines;
+    read_line_blocks(from_path(file), [&](std::string_view block) {
+        joined += block;
+        for (std::string& line : split_lines(block)) {
+            lines.push_back(std::move(line));
+        }
+    });
+    EXPECT_EQ(joined, content);
+    EXPECT_EQ(lines, split_lines(content));
+    EXPECT_EQ(read_file_bytes(from_path(file)).view(), content);
+    EXPECT_THROW(read_line_blocks(from_path(env.root() / "missing"), [](std::string_view) {}),
+                 Error);
 }
 
 TEST(JoinLines, endsEveryLineWithCrLf) {

@@ -121,6 +121,44 @@ TEST_F(MixwLogTest, usedTestAgreesWithAPlainSubstringSearch) {
     EXPECT_EQ(read_mixw_log(true), unused);
 }
 
+TEST_F(MixwLogTest, usedLogIsSearchedWholeWhenItSpansManyBlocks) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) {
+        lines.push_back(
+            contact("Q1A" + std::string(1, static_cast<char>('A' + i % 26)),
+                    "202506141" + std::to_string(8 + i / 20) + std::to_string(10 + i) + "00"));
+    }
+    write_log(lines);
+    // used.log of about 400 KB: the used contacts sit at its start, among
+    // the filler, and at its very end.
+    std::vector<std::string> used = {lines[0]};
+    for (int i = 0; i < 5000; ++i) {
+        used.push_back(contact("Q9FILL", "20250614181000", std::to_string(i)));
+        if (i % 1000 == 999) {
+            used.push_back("x" + lines[static_cast<std::size_t>(i / 1000 + 1)]);
+        }
+    }
+    used.push_back(lines[39]);
+    append_used_log(used);
+    std::vector<std::string> unused(lines.begin() + 6, lines.end() - 1);
+    EXPECT_EQ(read_mixw_log(true), unused);
+}
+
+TEST_F(MixwLogTest, preloadGivesTheLinesOnceAndNothingWhenItsReadFailed) {
+    const std::string a = contact("Q1AA", "20250614181000");
+    write_log({a});
+    {
+        MixWLogPreload preload(true);
+        const std::optional<MixWLogLines> lines = preload.take();
+        ASSERT_TRUE(lines.has_value());
+        EXPECT_EQ(lines->strings(), (std::vector<std::string>{a}));
+        EXPECT_FALSE(preload.take().has_value());
+    }
+    std::filesystem::remove(log);
+    MixWLogPreload failed(true);
+    EXPECT_FALSE(failed.take().has_value());
+}
+
 TEST_F(MixwLogTest, bytesOfAnyEncodingGoThroughUsedLogUnchanged) {
     // Latin-1 and stray bytes that are no UTF-8, in fields the reader only
     // passes on.

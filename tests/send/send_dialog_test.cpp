@@ -1,6 +1,7 @@
 #include "app/app_end.h"
 #include "app/message_box.h"
 #include "common/text_file.h"
+#include "mixw/mixw_log.h"
 #include "send/send_dialog.h"
 #include "store/data_store.h"
 #include "support/gui_test_support.h"
@@ -162,6 +163,7 @@ class SendDialogTest : public QObject {
     void sendLineAndSendAllTransmitTheirTexts();
     void noUnusedContactEndsTheProgram();
     void unreadableLogLeavesOnlyCancel();
+    void startTakesTheEarlyReadAndReadsAgainWhenItFailed();
 };
 
 void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
@@ -529,6 +531,27 @@ void SendDialogTest::unreadableLogLeavesOnlyCancel() {
     env.click("btnCancel");
     QVERIFY(app_end_requested());
     QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+}
+
+void SendDialogTest::startTakesTheEarlyReadAndReadsAgainWhenItFailed() {
+    Env env(10, contacts(3));
+    {
+        MixWLogPreload preload(true);
+        env.dialog = std::make_unique<TSend>(nullptr, QStringLiteral("Q1ABC"), &preload);
+        QVERIFY(!preload.take().has_value()); // the dialog took the lines
+        QCOMPARE(env.get<QLabel>("QSOCount_label")->text(),
+                 QStringLiteral("QSOs (3 found in log)"));
+        QCOMPARE(env.dialog->findChild<QTableWidget*>("qtcsg")->item(2, 1)->text(),
+                 QStringLiteral("Q1AAC"));
+    }
+    // An early read that gives nothing (it failed, or its lines are gone):
+    // the dialog reads the log as it stands now.
+    MixWLogPreload spent(true);
+    QVERIFY(spent.take().has_value());
+    append_used_log({env.lines[0]});
+    env.dialog = std::make_unique<TSend>(nullptr, QStringLiteral("Q1ABC"), &spent);
+    QVERIFY(env.boxes.shown().empty());
+    QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (2 found in log)"));
 }
 
 } // namespace nordvane
