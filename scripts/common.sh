@@ -26,7 +26,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libx11-dev libxtst-dev)
+                libx11-dev libxtst-dev libfontconfig-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3)
 # The Windows build: mingw-w64 with posix threads, GoogleTest from source, and
 # Wine to run the tests (64-bit programs, so no wine32 is needed).

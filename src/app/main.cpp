@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/font_warmup.h"
 #include "app/startup.h"
 #include "cabrillo/cabrillo_export.h"
 #include "mixw/mixw_log.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     if (mode == nordvane::StartMode::Send) {
         preload = std::make_unique<nordvane::MixWLogPreload>(true);
     }
+    nordvane::FontWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     return nordvane::run_application(app, arguments, preload.get());
 }
