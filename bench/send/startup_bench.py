@@ -16,7 +16,13 @@ on a busy machine it varies less than the elapsed time.
 
 For comparison the same run times the bare dialog with one line of text (the
 cost of loading fonts, which any dialog with text pays) and the Receive
-dialog, which reads no log."""
+dialog, which reads no log.
+
+Everything is timed twice: once with a session bus, as on an operator's
+desktop, and once without one. Without a bus, the first widget that asks
+whether a screen reader listens makes Qt try to start a bus (dbus-launch),
+which a dialog with widgets pays before it is shown and the bare dialog
+only after."""
 
 import os
 import statistics
@@ -60,10 +66,10 @@ def write_fixture(s):
         f.write("".join(lines[i] + "\r\n" for i in range(0, 2 * USED, 2)))
 
 
-def time_to_map(s, title, args):
+def time_to_map(s, title, args, env):
     """(elapsed ms, processor ms) of one start."""
     for _ in range(3):
-        out = subprocess.run([s.map_timer, title] + args, env=s.env(), capture_output=True,
+        out = subprocess.run([s.map_timer, title] + args, env=env, capture_output=True,
                              text=True, timeout=60)
         if out.returncode == 0:
             wall, cpu = out.stdout.split()
@@ -84,26 +90,43 @@ def main():
     with Session() as s:
         s.map_timer = os.path.join(build, "bench", "send", "map_timer")
         write_fixture(s)
-        for _, title, args in programs:
-            time_to_map(s, title, args)
-        times = {name: [] for name, _, _ in programs}
-        for _ in range(runs):
-            for name, title, args in programs:
-                times[name].append(time_to_map(s, title, args))
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            with_bus = s.env()
+            with_bus["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+            without_bus = s.env()
+            without_bus.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            sessions = [("with a session bus", with_bus), ("without a session bus", without_bus)]
+            for _, env in sessions:
+                for _, title, args in programs:
+                    time_to_map(s, title, args, env)
+            times = {(session, name): [] for session, _ in sessions for name, _, _ in programs}
+            for _ in range(runs):
+                for session, env in sessions:
+                    for name, title, args in programs:
+                        times[(session, name)].append(time_to_map(s, title, args, env))
+        finally:
+            bus.terminate()
+            bus.wait()
         sent_folder = os.path.join(s.data, "sent")
         sent = [n for n in os.listdir(sent_folder) if os.path.isfile(os.path.join(sent_folder, n))]
         if sent:
             raise SystemExit("the benchmark saved a batch: %s" % sent)
-    wall = {name: statistics.median(t[0] for t in v) for name, v in times.items()}
-    cpu = {name: statistics.median(t[1] for t in v) for name, v in times.items()}
-    base = "bare QDialog"
     print("%d runs; medians in ms" % runs)
-    for name, _, _ in programs:
-        print("%-18s elapsed %7.1f  (x%.2f)   processor %6.1f  (x%.2f)" %
-              (name, wall[name], wall[name] / wall[base], cpu[name], cpu[name] / cpu[base]))
-    ratio = wall["nordvane -send"] / wall[base]
-    print("nordvane -send / bare QDialog: %.2f (limit %.2f: %s)" %
-          (ratio, LIMIT, "within" if ratio <= LIMIT else "over"))
+    for session, _ in sessions:
+        wall = {name: statistics.median(t[0] for t in times[(session, name)])
+                for name, _, _ in programs}
+        cpu = {name: statistics.median(t[1] for t in times[(session, name)])
+               for name, _, _ in programs}
+        base = "bare QDialog"
+        print("%s:" % session)
+        for name, _, _ in programs:
+            print("  %-18s elapsed %7.1f  (x%.2f)   processor %6.1f  (x%.2f)" %
+                  (name, wall[name], wall[name] / wall[base], cpu[name], cpu[name] / cpu[base]))
+        ratio = wall["nordvane -send"] / wall[base]
+        print("  nordvane -send / bare QDialog: %.2f (limit %.2f: %s)" %
+              (ratio, LIMIT, "within" if ratio <= LIMIT else "over"))
 
 
 if __name__ == "__main__":

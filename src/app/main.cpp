@@ -1,5 +1,5 @@
 #include "app/command_line.h"
-#include "app/font_warmup.h"
+#include "app/start_warmup.h"
 #include "app/startup.h"
 #include "cabrillo/cabrillo_export.h"
 #include "mixw/mixw_log.h"
@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
     if (mode == nordvane::StartMode::Send) {
         preload = std::make_unique<nordvane::MixWLogPreload>(true);
     }
-    nordvane::FontWarmUp fonts;
+    nordvane::StartWarmUp warm_up;
     QApplication app(argc, argv);
-    fonts.wait();
-    return nordvane::run_application(app, arguments, preload.get());
+    warm_up.display_opened();
+    const int status = nordvane::run_application(app, arguments, preload.get());
+    warm_up.wait();
+    return status;
 }
