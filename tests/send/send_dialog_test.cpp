@@ -3,6 +3,7 @@
 #include "common/text_file.h"
 #include "mixw/mixw_log.h"
 #include "send/send_dialog.h"
+#include "send/string_grid.h"
 #include "store/data_store.h"
 #include "support/gui_test_support.h"
 #include "support/temp_env.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -87,15 +87,10 @@ struct Env {
     // Batch rows as the table shows them: "UTC-CALL-NR" for the rows below
     // the title row.
     QStringList rows() const {
-        const QTableWidget* table = get<QTableWidget>("qtcsg");
+        const StringGrid* table = get<StringGrid>("qtcsg");
         QStringList out;
-        for (int r = 0; r < table->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < 3; ++c) {
-                const QTableWidgetItem* item = table->item(r, c);
-                cells << (item != nullptr ? item->text() : QString());
-            }
-            out << cells.join('-');
+        for (int r = 1; r <= table->rowCount(); ++r) {
+            out << QStringList{table->cell(r, 0), table->cell(r, 1), table->cell(r, 2)}.join('-');
         }
         return out;
     }
@@ -148,6 +143,7 @@ QStringList expected_rows(const std::vector<std::string>& lines, int from, int c
 class SendDialogTest : public QObject {
     Q_OBJECT
   private slots:
+    void stringGridKeepsItsCellsAndReadsEmptyOutside();
     void formHasItsCaptionsOrderAndFixedSize();
     void startWithCallGeneratesTheFirstUnusedContacts();
     void countAndSettingDecideSizeAndStart_data();
@@ -166,6 +162,35 @@ class SendDialogTest : public QObject {
     void startTakesTheEarlyReadAndReadsAgainWhenItFailed();
 };
 
+void SendDialogTest::stringGridKeepsItsCellsAndReadsEmptyOutside() {
+    StringGrid grid;
+    grid.setGeometry(0, 0, 192, 224);
+    grid.setColumns({"UTC", "CALL", "NR"}, 63);
+    grid.setRowCount(10);
+    const QImage empty = grid.grab().toImage();
+    grid.setCell(1, 1, "Q1ABC");
+    grid.setCell(12, 0, "past the rows");
+    grid.setCell(0, 0, "title row");
+    grid.setCell(1, 3, "past the columns");
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("Q1ABC"));
+    for (const QPoint& outside :
+         {QPoint(0, 0), QPoint(0, 1), QPoint(11, 0), QPoint(1, 3), QPoint(-1, 0)}) {
+        QCOMPARE(grid.cell(outside.x(), outside.y()), QString());
+    }
+    QVERIFY(grid.grab().toImage() != empty); // the call is drawn
+
+    grid.setRowCount(12);
+    grid.setCell(12, 2, "012");
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("Q1ABC"));
+    grid.grab(); // rows below the last that fits are not drawn
+    grid.setRowCount(1);
+    QCOMPARE(grid.cell(12, 2), QString());
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("Q1ABC"));
+    grid.clearContents();
+    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.cell(1, 1), QString());
+}
+
 void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     Env env(0, contacts(3));
     TSend& dialog = env.open(QString());
@@ -175,13 +200,11 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
-    QTableWidget* table = env.get<QTableWidget>("qtcsg");
+    StringGrid* table = env.get<StringGrid>("qtcsg");
     QVERIFY(!table->isEnabled());
-    QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QStringList titles;
     for (int c = 0; c < table->columnCount(); ++c) {
-        titles << table->horizontalHeaderItem(c)->text();
+        titles << table->columnTitle(c);
     }
     QCOMPARE(titles, (QStringList{"UTC", "CALL", "NR"}));
     QCOMPARE(table->rowCount(), 10);
@@ -541,8 +564,7 @@ void SendDialogTest::startTakesTheEarlyReadAndReadsAgainWhenItFailed() {
         QVERIFY(!preload.take().has_value()); // the dialog took the lines
         QCOMPARE(env.get<QLabel>("QSOCount_label")->text(),
                  QStringLiteral("QSOs (3 found in log)"));
-        QCOMPARE(env.dialog->findChild<QTableWidget*>("qtcsg")->item(2, 1)->text(),
-                 QStringLiteral("Q1AAC"));
+        QCOMPARE(env.get<StringGrid>("qtcsg")->cell(3, 1), QStringLiteral("Q1AAC"));
     }
     // An early read that gives nothing (it failed, or its lines are gone):
     // the dialog reads the log as it stands now.
