@@ -11,8 +11,10 @@ them in used.log, with the batch size set to 10, so the batch is generated
 before the window is first shown. The time ends when the X server maps the
 window. Each figure is the median of RUNS starts (default 21) with the
 programs taking turns, after one start of each to warm the file cache. The
-processor time (user and system) each start used until then is given too:
-on a busy machine it varies less than the elapsed time.
+processor time (user and system, all threads) each start used until then is
+given too; Nordvane reads the log and loads the font configuration on other
+threads while the display opens, so its processor time exceeds its elapsed
+time on a machine with two cores or more.
 
 For comparison the same run times the bare dialog with one line of text (the
 cost of loading fonts, which any dialog with text pays) and the Receive
@@ -22,7 +24,7 @@ Everything is timed twice: once with a session bus, as on an operator's
 desktop, and once without one. Without a bus, the first widget that asks
 whether a screen reader listens makes Qt try to start a bus (dbus-launch),
 which a dialog with widgets pays before it is shown and the bare dialog
-only after."""
+only after. The bus is a private dbus-daemon (Debian package dbus-daemon)."""
 
 import os
 import statistics
