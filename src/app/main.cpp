@@ -1,5 +1,5 @@
 #include "app/command_line.h"
-#include "app/start_warmup.h"
+#include "app/font_warmup.h"
 #include "app/startup.h"
 #include "cabrillo/cabrillo_export.h"
 #include "mixw/mixw_log.h"
@@ -24,10 +24,14 @@ int main(int argc, char** argv) {
     if (mode == nordvane::StartMode::Send) {
         preload = std::make_unique<nordvane::MixWLogPreload>(true);
     }
-    nordvane::StartWarmUp warm_up;
+    nordvane::FontWarmUp fonts;
     QApplication app(argc, argv);
-    warm_up.display_opened();
-    const int status = nordvane::run_application(app, arguments, preload.get());
-    warm_up.wait();
-    return status;
+    // The threads end before any window is made: Qt may start programs
+    // (dbus-launch) from then on, and a fork is safest with no other thread
+    // at work.
+    fonts.wait();
+    if (preload) {
+        preload->wait();
+    }
+    return nordvane::run_application(app, arguments, preload.get());
 }

@@ -248,6 +248,12 @@ MixWLogPreload::MixWLogPreload(bool exclude_used)
 
 MixWLogPreload::~MixWLogPreload() = default;
 
+void MixWLogPreload::wait() const {
+    if (lines_.valid()) {
+        lines_.wait();
+    }
+}
+
 std::optional<MixWLogLines> MixWLogPreload::take() {
     if (!lines_.valid()) {
         return std::nullopt;

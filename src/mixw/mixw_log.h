@@ -67,6 +67,9 @@ class MixWLogPreload {
     MixWLogPreload(const MixWLogPreload&) = delete;
     MixWLogPreload& operator=(const MixWLogPreload&) = delete;
 
+    // Waits until the read is done.
+    void wait() const;
+
     // The lines, the first time only. Nothing when the early read failed:
     // the caller reads again and reports the failure as things stand then
     // (the data folder, say, may have been made since).
