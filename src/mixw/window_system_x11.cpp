@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace nordvane {
@@ -19,6 +20,8 @@ constexpr std::size_t kMaxTitleBytes = 127;
 // How long a focus change may take to arrive before the sequence goes on.
 constexpr auto kFocusWait = std::chrono::milliseconds(500);
 constexpr auto kFocusPoll = std::chrono::milliseconds(2);
+// How long a window that lost the keyboard may take to answer a ping.
+constexpr auto kPingWait = std::chrono::milliseconds(500);
 // _NET_ACTIVE_WINDOW source indication of a pager: the window manager
 // follows the request instead of guarding against focus stealing.
 constexpr long kSourcePager = 2;
@@ -60,6 +63,8 @@ class X11WindowSystem final : public WindowSystem {
         wm_state_ = atom("WM_STATE");
         wm_protocols_ = atom("WM_PROTOCOLS");
         wm_take_focus_ = atom("WM_TAKE_FOCUS");
+        net_wm_ping_ = atom("_NET_WM_PING");
+        net_wm_pid_ = atom("_NET_WM_PID");
         time_stamp_ = atom("_NORDVANE_TIME_STAMP");
         int event_base = 0;
         int error_base = 0;
@@ -174,6 +179,7 @@ class X11WindowSystem final : public WindowSystem {
         if (display_ == nullptr || window == 0) {
             return;
         }
+        const WindowHandle losing = active_window();
         const Time now = server_time();
         if (net_active_supported_) {
             send_client_message(root_, window, net_active_window_,
@@ -190,8 +196,14 @@ class X11WindowSystem final : public WindowSystem {
             }
         }
         XSync(display_, False);
+        // The keys follow only once the window has the keyboard and the
+        // window that had it has taken note.
         if (is_window_visible(window)) {
             wait_for_focus_in(window);
+            if (losing != 0 && losing != window && focus_within(window) &&
+                !of_this_program(losing)) {
+                wait_until_caught_up(losing);
+            }
         }
     }
 
@@ -406,6 +418,56 @@ class X11WindowSystem final : public WindowSystem {
         }
     }
 
+    // A window of this program cannot answer while the program waits here
+    // (its _NET_WM_PID is ours).
+    bool of_this_program(Window window) {
+        const std::optional<std::vector<unsigned long>> pid =
+            list_property(window, net_wm_pid_, XA_CARDINAL);
+        return pid && !pid->empty() && (*pid)[0] == static_cast<unsigned long>(getpid());
+    }
+
+    // Waits until the window's program has handled every event sent to it
+    // so far, the focus leaving it among them, as far as the window takes
+    // part in _NET_WM_PING: it answers a ping on the root window once its
+    // program has got to it. Under Wine each window's program reacts to
+    // losing the keyboard by making the desktop the foreground window; done
+    // late, after the next window has been asked to take the keyboard, that
+    // would take it from the next window again, and the chord would go
+    // nowhere. A program that does not answer in time is left behind.
+    void wait_until_caught_up(Window window) {
+        if (!has_protocol(window, net_wm_ping_)) {
+            return;
+        }
+        XSelectInput(display_, root_, SubstructureNotifyMask);
+        const Time stamp = server_time();
+        send_client_message(window, window, wm_protocols_,
+                            {static_cast<long>(net_wm_ping_), static_cast<long>(stamp),
+                             static_cast<long>(window), 0, 0},
+                            NoEventMask);
+        XFlush(display_);
+        bool answered = false;
+        const auto deadline = std::chrono::steady_clock::now() + kPingWait;
+        while (!answered && std::chrono::steady_clock::now() < deadline) {
+            XEvent event{};
+            while (!answered && XCheckTypedEvent(display_, ClientMessage, &event) != 0) {
+                const XClientMessageEvent& message = event.xclient;
+                answered = message.message_type == wm_protocols_ && message.format == 32 &&
+                           static_cast<Atom>(message.data.l[0]) == net_wm_ping_ &&
+                           static_cast<Time>(message.data.l[1]) == stamp &&
+                           static_cast<Window>(message.data.l[2]) == window;
+            }
+            if (!answered) {
+                std::this_thread::sleep_for(kFocusPoll);
+            }
+        }
+        XSelectInput(display_, root_, NoEventMask);
+        XSync(display_, False);
+        // The root's structure events that came meanwhile are of no use.
+        XEvent event{};
+        while (XCheckMaskEvent(display_, SubstructureNotifyMask, &event) != 0) {
+        }
+    }
+
     Display* display_;
     XErrorHandler previous_handler_ = nullptr;
     Window root_ = None;
@@ -422,6 +484,8 @@ class X11WindowSystem final : public WindowSystem {
     Atom wm_state_ = None;
     Atom wm_protocols_ = None;
     Atom wm_take_focus_ = None;
+    Atom net_wm_ping_ = None;
+    Atom net_wm_pid_ = None;
     Atom time_stamp_ = None;
 };
 

@@ -8,8 +8,10 @@
 // prints "ready 0x<window id>" (0x0 without a window), then reads commands
 // from stdin:
 //   send TEXT   calls send_to_mixw(TEXT) and prints
-//               "done focus=0x<focus window> pumps=<event pumps>"
-//               or "error <message>"
+//               "done focus=0x<focus window> pumps=<event pumps> pings=<pings>"
+//               or "error <message>"; pings counts the _NET_WM_PING
+//               messages its window got meanwhile (it takes part in the
+//               protocol and names its process, as a Qt window does)
 //   vanished    asks the desktop about a window that no longer exists and
 //               prints "vanished title=<title> visible=<0|1> focus=0x<focus>"
 //   quit        ends the program
@@ -19,6 +21,7 @@
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <chrono>
@@ -27,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,11 @@ Window open_own_window(Display* d) {
     hints.flags = InputHint;
     hints.input = True;
     XSetWMHints(d, w, &hints);
+    Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    XSetWMProtocols(d, w, &ping, 1);
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
     XSelectInput(d, w, StructureNotifyMask | FocusChangeMask | KeyPressMask);
     // A window manager that is still starting may drop the map request:
     // ask again until the window is up.
@@ -121,12 +130,22 @@ int main(int argc, char** argv) {
         }
     }
     int pumps = 0;
-    set_event_pump([d, &pumps] {
-        ++pumps;
+    int pings = 0;
+    const Atom wm_protocols = d != nullptr ? XInternAtom(d, "WM_PROTOCOLS", False) : None;
+    const Atom net_wm_ping = d != nullptr ? XInternAtom(d, "_NET_WM_PING", False) : None;
+    const auto drain_events = [&] {
         while (d != nullptr && XPending(d) > 0) {
             XEvent e;
             XNextEvent(d, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == wm_protocols &&
+                static_cast<Atom>(e.xclient.data.l[0]) == net_wm_ping) {
+                ++pings;
+            }
         }
+    };
+    set_event_pump([&] {
+        ++pumps;
+        drain_events();
     });
     std::printf("ready 0x%lx\n", own);
     std::fflush(stdout);
@@ -135,10 +154,15 @@ int main(int argc, char** argv) {
     while (std::getline(std::cin, line)) {
         if (line.rfind("send ", 0) == 0) {
             pumps = 0;
+            pings = 0;
             try {
                 send_to_mixw(line.substr(5));
-                std::printf("done focus=0x%lx pumps=%d\n", d != nullptr ? input_focus(d) : 0UL,
-                            pumps);
+                if (d != nullptr) {
+                    XSync(d, False);
+                    drain_events();
+                }
+                std::printf("done focus=0x%lx pumps=%d pings=%d\n",
+                            d != nullptr ? input_focus(d) : 0UL, pumps, pings);
             } catch (const Error& e) {
                 std::printf("error %s\n", e.what());
             }

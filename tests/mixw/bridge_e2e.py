@@ -128,6 +128,25 @@ class Sim:
         check(self.proc.wait(TIMEOUT) == 0, self.name + " ended cleanly")
 
 
+def nobody_holds(focus_log):
+    """Every window of the focus log has handled losing the keyboard."""
+    lines = focus_log.splitlines()
+    return all(lines.count("in " + t) == lines.count("out " + t)
+               for t in {line.split(" ", 1)[1] for line in lines})
+
+
+def handed_over_in_turn(lines):
+    """No window got the keyboard before the one that had it had handled
+    losing it."""
+    holder = None
+    for line in lines:
+        kind, title = line.split(" ", 1)
+        if (kind == "in") != (holder is None) or (kind == "out" and title != holder):
+            return False
+        holder = title if kind == "in" else None
+    return holder is None
+
+
 def run_desktop(folder, env):
     env["DISPLAY"] = start_xvfb(env)
     if MODE == "openbox":
@@ -141,9 +160,14 @@ def run_desktop(folder, env):
                    "openbox to manage a window")
         probe.finish(env)
 
+    # Both matching windows note when they get and lose the keyboard; the
+    # first is slow to handle losing it, as a program under Wine may be.
+    focus_log = os.path.join(folder, "focus.log")
     sims = [
-        Sim(folder, env, "first", "MixW 3.2 - Q1TEST", match=True),
-        Sim(folder, env, "second", "Second MixW 3.2 - Q2TEST", match=True),
+        Sim(folder, env, "first", "MixW 3.2 - Q1TEST", "--focus-log", focus_log,
+            "--slow-focus-out", "200", match=True),
+        Sim(folder, env, "second", "Second MixW 3.2 - Q2TEST", "--focus-log", focus_log,
+            match=True),
         Sim(folder, env, "hidden", "MixW 3.2 - HIDDEN", "--hidden", match=False),
         Sim(folder, env, "capitals", "MIXW 3.2 - CAPITALS", match=False),
     ]
@@ -161,12 +185,24 @@ def run_desktop(folder, env):
     caller = start([CALLER, "--title", "MixW"], env)
     own = ready_id(caller, "caller window")
     matching = [s for s in sims if s.match]
+    # The windows' start has moved the keyboard too: from here on only the
+    # bridge moves it.
+    wait_until(lambda: nobody_holds(slurp(focus_log)), "the windows to note the caller's focus")
+    logged = len(slurp(focus_log))
     sent = ""
     for text in ("QTC 1/2", "AGN 2"):
         tell(caller, "send " + text)
         reply = read_line(caller, "send " + text)
-        check(reply == "done focus=%s pumps=%d" % (hex(own), 6 * len(matching)),
-              "after %r: focus back on the caller, 6 pumps per window: %r" % (text, reply))
+        check(reply == "done focus=%s pumps=%d pings=0" % (hex(own), 6 * len(matching)),
+              "after %r: focus back on the caller, 6 pumps per window, its own window not "
+              "pinged: %r" % (text, reply))
+        handovers = slurp(focus_log)[logged:].splitlines()
+        logged += len("".join(line + "\n" for line in handovers))
+        titles = ["MixW 3.2 - Q1TEST", "Second MixW 3.2 - Q2TEST"]
+        check(handed_over_in_turn(handovers) and
+              sorted(handovers) == sorted(["in " + t for t in titles] + ["out " + t for t in titles]),
+              "after %r: each window got the keyboard once, and only after the one before had "
+              "handled losing it: %r" % (text, handovers))
         sent += text + "\r\n"
         for sim in matching:
             wait_until(lambda: slurp(sim.transcript) == sent, sim.name + " transmitting " + text)
@@ -201,7 +237,7 @@ def run_without_display(env):
         check(ready_id(caller, "caller") == 0, "no window of its own")
         tell(caller, "send QTC 1/10", "quit")
         reply = read_line(caller, "send")
-        check(reply == "done focus=0x0 pumps=0", "send without display: %r" % reply)
+        check(reply == "done focus=0x0 pumps=0 pings=0", "send without display: %r" % reply)
         check(caller.wait(TIMEOUT) == 0, "caller ended cleanly")
         check(slurp(message) == "QTC 1/10\r\n", "message.txt written without display")
         os.remove(message)

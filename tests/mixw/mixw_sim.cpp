@@ -1,15 +1,19 @@
 // mixw-sim: a stand-in for MixW's main window in whole-program tests.
 //
 //   mixw-sim --title TEXT --message PATH --transcript PATH [--keys PATH]
-//            [--hidden | --iconic]
+//            [--hidden | --iconic] [--focus-log PATH] [--slow-focus-out MS]
 //
 // Opens a top-level X11 window titled TEXT (WM_NAME and _NET_WM_NAME) that
-// takes the focus the way Wine's windows do (WM_TAKE_FOCUS). When it receives
+// takes the focus the way Wine's windows do (WM_TAKE_FOCUS) and answers
+// _NET_WM_PING as they do. When it receives
 // Ctrl+Shift+F12 it appends the bytes message.txt (PATH) holds at that moment
 // to the transcript; every key press and release it receives goes to the keys
 // file as one line, "down F12" or "up Control_L". Both files are created
 // empty at start. --hidden never maps the window; --iconic asks the window
-// manager to start it minimised.
+// manager to start it minimised. --focus-log appends "in TEXT" when the
+// window gets the keyboard and "out TEXT" once it has handled losing it;
+// --slow-focus-out takes MS milliseconds for that, as a program under Wine
+// may, before it handles anything else.
 //
 // Prints "ready 0x<window id>" on stdout once the window is up (mapped, or
 // with --iconic minimised by the window manager, or created when hidden). Setting the
@@ -19,12 +23,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -35,6 +42,8 @@ struct Options {
     std::string keys;
     bool hidden = false;
     bool iconic = false;
+    std::string focus_log;
+    int slow_focus_out_ms = 0;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -47,14 +56,20 @@ bool parse(int argc, char** argv, Options& o) {
             into = argv[++i];
             return true;
         };
-        if (a == "--title"        ? !value(o.title)
-            : a == "--message"    ? !value(o.message)
-            : a == "--transcript" ? !value(o.transcript)
-            : a == "--keys"       ? !value(o.keys)
-            : a == "--hidden"     ? (o.hidden = true, false)
-            : a == "--iconic"     ? (o.iconic = true, false)
-                                  : true) {
+        std::string ms;
+        if (a == "--title"            ? !value(o.title)
+            : a == "--message"        ? !value(o.message)
+            : a == "--transcript"     ? !value(o.transcript)
+            : a == "--keys"           ? !value(o.keys)
+            : a == "--hidden"         ? (o.hidden = true, false)
+            : a == "--iconic"         ? (o.iconic = true, false)
+            : a == "--focus-log"      ? !value(o.focus_log)
+            : a == "--slow-focus-out" ? !value(ms)
+                                      : true) {
             return false;
+        }
+        if (!ms.empty()) {
+            o.slow_focus_out_ms = std::atoi(ms.c_str());
         }
     }
     return !o.title.empty() && !o.message.empty() && !o.transcript.empty();
@@ -111,7 +126,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: mixw-sim --title TEXT --message PATH --transcript PATH "
-                             "[--keys PATH] [--hidden | --iconic]\n");
+                             "[--keys PATH] [--hidden | --iconic] [--focus-log PATH] "
+                             "[--slow-focus-out MS]\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -124,6 +140,7 @@ int main(int argc, char** argv) {
     if (!o.keys.empty()) {
         std::ofstream(o.keys, std::ios::binary | std::ios::trunc).close();
     }
+    append(o.focus_log, ""); // shared by several windows: made, not emptied
 
     const int screen = DefaultScreen(d);
     const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 40, 40, 320, 120, 1,
@@ -137,6 +154,7 @@ int main(int argc, char** argv) {
     const Atom wm_protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     const Atom wm_take_focus = XInternAtom(d, "WM_TAKE_FOCUS", False);
     const Atom wm_delete = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    const Atom net_wm_ping = XInternAtom(d, "_NET_WM_PING", False);
     const Atom wm_state = XInternAtom(d, "WM_STATE", False);
     const Atom quit = XInternAtom(d, "_MIXW_SIM_QUIT", False);
 
@@ -144,8 +162,8 @@ int main(int argc, char** argv) {
     const int title_size = static_cast<int>(o.title.size());
     XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace, title, title_size);
     XChangeProperty(d, w, net_wm_name, utf8, 8, PropModeReplace, title, title_size);
-    Atom protocols[] = {wm_take_focus, wm_delete};
-    XSetWMProtocols(d, w, protocols, 2);
+    Atom protocols[] = {wm_take_focus, wm_delete, net_wm_ping};
+    XSetWMProtocols(d, w, protocols, 3);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
@@ -203,6 +221,29 @@ int main(int argc, char** argv) {
                        static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
                 XCloseDisplay(d);
                 return 0;
+            } else if (e.xclient.message_type == wm_protocols &&
+                       static_cast<Atom>(e.xclient.data.l[0]) == net_wm_ping) {
+                // The answer goes to the root window, the rest unchanged.
+                XEvent pong = e;
+                pong.xclient.window = DefaultRootWindow(d);
+                XSendEvent(d, pong.xclient.window, False,
+                           SubstructureNotifyMask | SubstructureRedirectMask, &pong);
+                XFlush(d);
+            }
+            break;
+        // Focus that moves within the window or comes with a grab is no
+        // change of the keyboard's owner.
+        case FocusIn:
+            if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior &&
+                e.xfocus.detail != NotifyPointer) {
+                append(o.focus_log, "in " + o.title + "\n");
+            }
+            break;
+        case FocusOut:
+            if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior &&
+                e.xfocus.detail != NotifyPointer) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(o.slow_focus_out_ms));
+                append(o.focus_log, "out " + o.title + "\n");
             }
             break;
         case KeyPress:
