@@ -9,8 +9,10 @@
 #include "support/temp_env.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +37,12 @@ fs::path own_folder() {
     std::wstring path(32768, L'\0');
     path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
     return fs::path(path).parent_path();
+}
+
+// wine_desktop.py names the desktop's window manager, "none" without one.
+bool desktop_has_window_manager() {
+    const char* name = std::getenv("NORDVANE_WINDOW_MANAGER");
+    return name != nullptr && *name != '\0' && std::string(name) != "none";
 }
 
 // Handles the messages of this thread's windows, as the dialogs' event loop
@@ -79,6 +87,10 @@ class Sim {
         std::wstring command = L"\"" + sim.wstring() + L"\" --title \"" + wide(title) +
                                L"\" --message \"" + message.wstring() + L"\" --transcript \"" +
                                transcript_.wstring() + L"\" --keys \"" + keys_.wstring() + L"\"";
+        // Started in the background, as MixW is by the time Nordvane hands it
+        // a text: Wine makes no window the active one; a window manager does
+        // (the test waits for that).
+        command += L" --inactive";
         if (!flag.empty()) {
             command += L" " + wide(flag);
         }
@@ -115,15 +127,20 @@ class Sim {
     std::string transcript() const { return test::slurp(transcript_); }
     std::string keys() const { return test::slurp(keys_); }
 
-    // Handles every message already queued, then ends; true when it ended
-    // cleanly.
-    bool finish() {
+    // Asks it to handle every message already queued, then to end.
+    void ask_to_finish() {
         if (to_child_ != nullptr) {
             DWORD written = 0;
             WriteFile(to_child_, "quit\n", 5, &written, nullptr);
             CloseHandle(to_child_);
             to_child_ = nullptr;
         }
+    }
+
+    // Handles every message already queued, then ends; true when it ended
+    // cleanly.
+    bool finish() {
+        ask_to_finish();
         DWORD status = 1;
         return WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0 &&
                GetExitCodeProcess(process_.hProcess, &status) && status == 0;
@@ -183,38 +200,88 @@ class BridgeWin32Desktop : public ::testing::Test {
         ASSERT_NE(own, nullptr) << "CreateWindowExW failed: " << GetLastError();
         env.configure("", "2025-01-01 00:00", "2025-12-31 23:59", 10, "MixW");
         create_data_folders();
-        ShowWindow(own, SW_SHOWNORMAL);
-        SetForegroundWindow(own);
+        if (window_manager) {
+            // The window manager gives a new window the keyboard, and Wine
+            // makes it the active one when it handles that; shown without
+            // Wine's own activation, the window is active only once it has.
+            ShowWindow(own, SW_SHOWNOACTIVATE);
+        } else {
+            ShowWindow(own, SW_SHOWNORMAL);
+            SetForegroundWindow(own);
+        }
         ASSERT_TRUE(wait_until([this] { return GetForegroundWindow() == own; }))
             << "the caller's window did not come to the front";
         set_event_pump(pump_messages);
     }
 
+    // Without a window manager Wine waits two seconds for a window taken
+    // down, in vain: the windows go together.
     void TearDown() override {
         set_event_pump(nullptr);
-        sims.clear();
+        for (const std::unique_ptr<Sim>& sim : sims) {
+            sim->ask_to_finish();
+        }
         if (own != nullptr) {
             DestroyWindow(own);
         }
+        sims.clear();
         pump_messages();
+    }
+
+    // Ends the sims together; true when every one ended cleanly.
+    static bool finish_together(std::initializer_list<Sim*> ending) {
+        for (Sim* sim : ending) {
+            sim->ask_to_finish();
+        }
+        bool clean = true;
+        for (Sim* sim : ending) {
+            clean = sim->finish() && clean;
+        }
+        return clean;
+    }
+
+    // Brings the window to the front until it has stayed there for the given
+    // time, handling the messages meanwhile; false when that takes too long.
+    static bool keep_in_front(HWND window, std::chrono::milliseconds time) {
+        const auto deadline = Clock::now() + kTimeout;
+        auto since = Clock::now();
+        SetForegroundWindow(window);
+        while (Clock::now() - since < time) {
+            if (Clock::now() > deadline) {
+                return false;
+            }
+            pump_messages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (GetForegroundWindow() != window) {
+                SetForegroundWindow(window);
+                since = Clock::now();
+            }
+        }
+        return true;
     }
 
     Sim& start(const std::string& name, const std::string& title, const std::string& flag = {}) {
         sims.push_back(std::make_unique<Sim>(env.root(), name, title, flag));
-        return *sims.back();
+        Sim& sim = *sims.back();
+        // The window manager's answer to a new window, the keyboard for it,
+        // must not come in the middle of a transmission.
+        if (window_manager && flag != "--hidden") {
+            EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == sim.window(); }))
+                << "the window manager activates the new window " << name;
+        }
+        return sim;
     }
 
     // Hands the text over and checks that the caller's window has the
     // keyboard again afterwards.
     void send(const std::string& text) {
         // The operator clicks a button of the dialog: its window has been in
-        // front for a moment, and the program has handled what came with
-        // that (under Wine the keyboard state of the X server, which would
-        // otherwise be taken in between the chord's key events).
-        SetForegroundWindow(own);
-        ASSERT_TRUE(wait_until([this] { return GetForegroundWindow() == own; }));
-        const auto settled = Clock::now() + std::chrono::milliseconds(200);
-        wait_until([&] { return Clock::now() > settled; });
+        // front for a moment, and the program has handled what came before
+        // (under Wine the keyboard state of the X server, which would
+        // otherwise be taken in between the chord's key events, and the X
+        // focus changes of the windows' start, which move the foreground).
+        ASSERT_TRUE(keep_in_front(own, std::chrono::milliseconds(200)))
+            << "the caller's window stays in front";
         send_to_mixw(text);
         // With a window manager the activation is its answer to a request,
         // so it comes a moment later; the dialog's event loop runs meanwhile.
@@ -223,6 +290,7 @@ class BridgeWin32Desktop : public ::testing::Test {
         EXPECT_EQ(GetActiveWindow(), own);
     }
 
+    const bool window_manager = desktop_has_window_manager();
     // The window comes before TempEnv: Wine sets up a process's desktop with
     // its first window, reading HKEY_CURRENT_USER, which TempEnv redirects.
     HWND own = create_caller_window();
@@ -255,8 +323,8 @@ TEST_F(BridgeWin32Desktop, twoMatchingWindowsBothTransmit) {
             << sim->transcript() << "keys:\n"
             << sim->keys();
     }
+    EXPECT_TRUE(finish_together({&first, &second}));
     for (Sim* sim : {&first, &second}) {
-        EXPECT_TRUE(sim->finish());
         EXPECT_EQ(sim->keys(), kChordKeys);
     }
 }
@@ -270,9 +338,7 @@ TEST_F(BridgeWin32Desktop, hiddenAndCapitalsOnlyWindowsDoNot) {
     // The matching window has answered; everything sent to the others has
     // arrived by the time they end.
     EXPECT_TRUE(wait_until([&] { return mixw.transcript() == "CFM 1\r\n"; }));
-    for (Sim* sim : {&hidden, &capitals, &mixw}) {
-        EXPECT_TRUE(sim->finish());
-    }
+    EXPECT_TRUE(finish_together({&hidden, &capitals, &mixw}));
     EXPECT_EQ(mixw.keys(), kChordKeys);
     EXPECT_EQ(hidden.transcript(), "");
     EXPECT_EQ(hidden.keys(), "");

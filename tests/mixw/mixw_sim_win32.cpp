@@ -1,14 +1,15 @@
 // mixw-sim.exe: a stand-in for MixW's main window on Windows (and under Wine).
 //
 //   mixw-sim --title TEXT --message PATH --transcript PATH [--keys PATH]
-//            [--hidden | --iconic]
+//            [--hidden | --iconic | --inactive]
 //
 // Opens a top-level window titled TEXT (UTF-8). When it receives
 // Ctrl+Shift+F12 (F12 pressed while Control and Shift are down and Alt is
 // not) it appends the bytes message.txt (PATH) holds at that moment to the
 // transcript; every key press and release it receives goes to the keys file
 // as one line, "down F12" or "up Control". Both files are created empty at
-// start. --hidden never shows the window; --iconic shows it minimised.
+// start. --hidden never shows the window; --iconic shows it minimised;
+// --inactive shows it without making it the active window.
 //
 // Prints "ready 0x<window handle>" on stdout once the window is up. A line
 // "quit" on stdin, the end of stdin, or WM_CLOSE ends the program after the
@@ -31,6 +32,7 @@ struct Options {
     std::wstring keys;
     bool hidden = false;
     bool iconic = false;
+    bool inactive = false;
 };
 
 Options g_options;
@@ -51,6 +53,7 @@ bool parse(int argc, wchar_t** argv, Options& o) {
             : a == L"--keys"       ? !value(o.keys)
             : a == L"--hidden"     ? (o.hidden = true, false)
             : a == L"--iconic"     ? (o.iconic = true, false)
+            : a == L"--inactive"   ? (o.inactive = true, false)
                                    : true) {
             return false;
         }
@@ -170,7 +173,7 @@ int main() {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argv == nullptr || !parse(argc, argv, g_options)) {
         std::fprintf(stderr, "usage: mixw-sim --title TEXT --message PATH --transcript PATH "
-                             "[--keys PATH] [--hidden | --iconic]\n");
+                             "[--keys PATH] [--hidden | --iconic | --inactive]\n");
         return 2;
     }
     std::ofstream(g_options.transcript.c_str(), std::ios::binary | std::ios::trunc).close();
@@ -194,7 +197,9 @@ int main() {
         return 2;
     }
     if (!g_options.hidden) {
-        ShowWindow(window, g_options.iconic ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+        ShowWindow(window, g_options.iconic     ? SW_SHOWMINNOACTIVE
+                           : g_options.inactive ? SW_SHOWNOACTIVATE
+                                                : SW_SHOWNORMAL);
         UpdateWindow(window);
     }
     const HANDLE watcher = CreateThread(nullptr, 0, watch_stdin, window, 0, nullptr);

@@ -3,8 +3,9 @@
 with no window manager or with openbox.
 
     wine_desktop.py run (none | openbox) COMMAND...
-        Runs COMMAND (a Windows test program through Wine) on the desktop;
-        its status is the test's.
+        Runs COMMAND (a Windows test program through Wine) on the desktop,
+        with NORDVANE_WINDOW_MANAGER naming the window manager ("none"
+        without one); its status is the test's.
     wine_desktop.py x11-bridge (none | openbox) CALLER MIXW_SIM_EXE
         The Linux transmit bridge (bridge-caller) hands 20 texts to
         mixw-sim.exe windows running under Wine: the two matching windows
@@ -111,6 +112,7 @@ def start_desktop(env, mode):
         number += chunk
     os.close(read_fd)
     env["DISPLAY"] = ":" + number.decode().strip()
+    env["NORDVANE_WINDOW_MANAGER"] = mode
     if mode == "openbox":
         start(["openbox", "--sm-disable"], env, stderr=subprocess.DEVNULL)
         wait_until(lambda: root_windows(env, "_NET_SUPPORTING_WM_CHECK"), "openbox")
