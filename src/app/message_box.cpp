@@ -2,6 +2,7 @@
 
 #include "common/version.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -68,6 +69,11 @@ bool run_guarded(const std::function<void()>& body) {
         message_box(QStringLiteral("Unexpected failure"), QStringLiteral("Error"), kMbIconError);
     }
     return false;
+}
+
+void on_click_guarded(QAbstractButton* button, QObject* context, std::function<void()> body) {
+    QObject::connect(button, &QAbstractButton::clicked, context,
+                     [body = std::move(body)] { run_guarded(body); });
 }
 
 } // namespace nordvane

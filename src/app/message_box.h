@@ -4,6 +4,9 @@
 #include <exception>
 #include <functional>
 
+class QAbstractButton;
+class QObject;
+
 namespace nordvane {
 
 // Message-box flags and answers with their Windows values.
@@ -34,5 +37,9 @@ void set_message_box_handler(MessageBoxHandler handler);
 // Runs an event handler's body; a failure is shown as an "Error" box with the
 // failure's text, and the dialog stays as it is. Returns false after a failure.
 bool run_guarded(const std::function<void()>& body);
+
+// Runs body guarded on every click of the button, for as long as context
+// lives.
+void on_click_guarded(QAbstractButton* button, QObject* context, std::function<void()> body);
 
 } // namespace nordvane

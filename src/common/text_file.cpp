@@ -21,11 +21,24 @@ std::string from_path(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-FileBytes read_file_bytes(const std::string& path) {
+namespace {
+
+std::ifstream open_input(const std::string& path) {
     std::ifstream in(to_path(path), std::ios::binary);
     if (!in) {
         throw Error("Unable to open file " + quoted(path));
     }
+    return in;
+}
+
+} // namespace
+
+void check_readable(const std::string& path) {
+    open_input(path);
+}
+
+FileBytes read_file_bytes(const std::string& path) {
+    std::ifstream in = open_input(path);
     // One read into memory of the file's size and a little more, so a file
     // that grows meanwhile (MixW appending to its log) is still read whole.
     std::error_code ec;
@@ -66,10 +79,7 @@ std::vector<std::string> read_lines(const std::string& path) {
 }
 
 void read_line_blocks(const std::string& path, const std::function<void(std::string_view)>& visit) {
-    std::ifstream in(to_path(path), std::ios::binary);
-    if (!in) {
-        throw Error("Unable to open file " + quoted(path));
-    }
+    std::ifstream in = open_input(path);
     std::string block(std::size_t{1} << 16, '\0');
     std::size_t held = 0; // bytes of a line not yet handed on, at the front
     for (;;) {

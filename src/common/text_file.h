@@ -23,6 +23,10 @@ struct FileBytes {
     std::string_view view() const { return {buffer.data(), size}; }
 };
 
+// Fails with Unable to open file "<path>" when the file cannot be opened
+// for reading.
+void check_readable(const std::string& path);
+
 // Reads the whole file as bytes. Fails with: Unable to open file "<path>"
 FileBytes read_file_bytes(const std::string& path);
 std::string read_file(const std::string& path);

@@ -75,12 +75,7 @@ class UsedTest {
         slot_mask_ = capacity - 1;
         slots_.assign(capacity, Slot{});
         for (std::size_t i = 0; i < raw_.size(); ++i) {
-            const std::size_t first = raw_[i].find(';');
-            if (first == std::string_view::npos || raw_[i].size() - first < kKey) {
-                unkeyed_.push_back(i);
-                continue;
-            }
-            const char* key = raw_[i].data() + first;
+            const char* key = raw_[i].data() + raw_[i].find(';');
             const std::uint64_t hash = key_hash(key);
             filter_.set(filter_slot(key));
             std::size_t at = hash & slot_mask_;
@@ -101,17 +96,15 @@ class UsedTest {
                 look_up(text, at);
             }
         }
-        for (const std::size_t i : unkeyed_) {
-            used_[i] = used_[i] || text.find(raw_[i]) != std::string_view::npos;
-        }
     }
 
     bool used(std::size_t i) const { return used_[i]; }
 
   private:
-    // A contact line holds at least 27 bytes from its first ';' on (the call,
-    // a date of 14 digits and 12 more separators), so every raw line that
-    // reaches the test has a whole key.
+    // A line reaches the test only once contact_time has accepted it, and
+    // then it holds at least 27 bytes from its first ';' on (13 separators,
+    // a date of 13 characters or more and a frequency of one digit or
+    // more), so every raw line has a whole key.
     static constexpr std::size_t kKey = 24;
 
     struct Slot {
@@ -151,7 +144,6 @@ class UsedTest {
 
     const MixWLogLines::Lines& raw_;
     std::vector<bool> used_;
-    std::vector<std::size_t> unkeyed_;
     std::vector<Slot, BigAllocator<Slot>> slots_;
     std::size_t slot_mask_ = 0;
     std::bitset<65536> filter_;
@@ -223,7 +215,7 @@ MixWLogLines read_mixw_log_lines(bool exclude_used) {
 
     if (!exclude_used) {
         // used.log must still be readable, as it is for the other mode.
-        read_line_blocks(used_log_path(), [](std::string_view) {});
+        check_readable(used_log_path());
         return result;
     }
     UsedTest used(lines);

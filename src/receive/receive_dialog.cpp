@@ -38,13 +38,9 @@ TReceive::TReceive(QWidget* owner, const QString& call)
         set_digits_only(row.nr);
     }
 
-    const auto on_click = [this](QPushButton* button, auto handler) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { run_guarded([this, handler] { handler(this); }); });
-    };
-    on_click(ui->btnSave, [](TReceive* d) { d->btnSaveClick(); });
-    on_click(ui->btnCancel, [](TReceive* d) { d->btnCancelClick(); });
-    on_click(ui->btnAgnHeader, [](TReceive* d) { d->btnAgnHeaderClick(); });
+    on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
+    on_click_guarded(ui->btnCancel, this, [this] { btnCancelClick(); });
+    on_click_guarded(ui->btnAgnHeader, this, [this] { btnAgnHeaderClick(); });
     const std::array<QPushButton*, kReceivedRows> agn = {ui->AGN1, ui->AGN2, ui->AGN3, ui->AGN4,
                                                          ui->AGN5, ui->AGN6, ui->AGN7, ui->AGN8,
                                                          ui->AGN9, ui->AGN10};
@@ -52,8 +48,8 @@ TReceive::TReceive(QWidget* owner, const QString& call)
                                                          ui->CFM5, ui->CFM6, ui->CFM7, ui->CFM8,
                                                          ui->CFM9, ui->CFM10};
     for (int n = 1; n <= kReceivedRows; ++n) {
-        on_click(agn[n - 1], [n](TReceive* d) { d->SendAGN(n); });
-        on_click(cfm[n - 1], [n](TReceive* d) { d->SendCFM(n); });
+        on_click_guarded(agn[n - 1], this, [this, n] { SendAGN(n); });
+        on_click_guarded(cfm[n - 1], this, [this, n] { SendCFM(n); });
     }
 
     initial_call = call;

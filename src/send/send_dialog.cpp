@@ -38,18 +38,13 @@ TSend::TSend(QWidget* owner, const QString& call, MixWLogPreload* preload)
     ui->qtcsg->setRowHeight(20);
     ui->qtcsg->setRowCount(10);
 
-    const auto on_click = [this](QPushButton* button, void (TSend::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { run_guarded([this, handler] { (this->*handler)(); }); });
-    };
-    on_click(ui->btnGenerate, &TSend::btnGenerateClick);
-    on_click(ui->btnSendAll, &TSend::btnSendAllClick);
-    on_click(ui->btnSave, &TSend::btnSaveClick);
-    on_click(ui->btnCancel, &TSend::btnCancelClick);
+    on_click_guarded(ui->btnGenerate, this, [this] { btnGenerateClick(); });
+    on_click_guarded(ui->btnSendAll, this, [this] { btnSendAllClick(); });
+    on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
+    on_click_guarded(ui->btnCancel, this, [this] { btnCancelClick(); });
     for (int k = 1; k <= 10; ++k) {
         QPushButton* button = send_buttons()[k - 1];
-        connect(button, &QPushButton::clicked, this,
-                [this, button, k] { run_guarded([this, button, k] { SendQSO(button, k); }); });
+        on_click_guarded(button, this, [this, button, k] { SendQSO(button, k); });
     }
 
     initial_call = call;
