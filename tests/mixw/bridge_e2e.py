@@ -12,36 +12,20 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_desktop  # noqa: E402
+from x_desktop import (check, failures, root_windows, slurp, start, start_openbox,  # noqa: E402
+                       start_xvfb, started, wait_until)
+
 CALLER, SIM, MODE = sys.argv[1], sys.argv[2], sys.argv[3]
-TIMEOUT = 10.0
+TIMEOUT = x_desktop.TIMEOUT = 10.0
 CHORD_KEYS = ("down Control_L\ndown Shift_L\ndown F12\n"
               "up F12\nup Shift_L\nup Control_L\n")
 
-started = []  # every process this test started, ended at the end
-failures = []
 
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def wait_until(predicate, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.01)
-    raise RuntimeError("timed out waiting for " + what)
-
-
-def start(args, env, **kwargs):
-    p = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         **kwargs)
+def start_piped(args, env):
+    p = start(args, env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     p.pending = b""
-    started.append(p)
     return p
 
 
@@ -72,42 +56,8 @@ def ready_id(p, what):
     return int(line.split()[1], 16)
 
 
-def slurp(path):
-    with open(path, "rb") as f:
-        return f.read().decode("latin-1")
-
-
-def start_xvfb(env):
-    read_fd, write_fd = os.pipe()
-    start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24",
-           "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    # Xvfb writes the number and the line end separately, and ends when the
-    # pipe closes before both are read.
-    number = b""
-    deadline = time.monotonic() + TIMEOUT
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read_fd], [], [], max(0, deadline - time.monotonic()))
-        chunk = os.read(read_fd, 16) if ready else b""
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_fd)
-    if not number.endswith(b"\n"):
-        raise RuntimeError("Xvfb did not start")
-    number = number.decode().strip()
-    return ":" + number
-
-
 def xprop(env, *args):
     return subprocess.run(["xprop", *args], env=env, capture_output=True, text=True).stdout
-
-
-def root_windows(env, prop):
-    out = xprop(env, "-root", prop)
-    if "#" not in out:
-        return []
-    return [int(w.strip(), 16) for w in out.split("#", 1)[1].split(",") if w.strip()]
 
 
 class Sim:
@@ -116,7 +66,7 @@ class Sim:
         self.keys = os.path.join(folder, name + ".keys")
         self.match = match
         self.name = name
-        self.proc = start([SIM, "--title", title, "--message",
+        self.proc = start_piped([SIM, "--title", title, "--message",
                            os.path.join(env["XDG_DATA_HOME"], "Nordvane", "message.txt"),
                            "--transcript", self.transcript, "--keys", self.keys, *flags], env)
         self.window = None
@@ -148,10 +98,9 @@ def handed_over_in_turn(lines):
 
 
 def run_desktop(folder, env):
-    env["DISPLAY"] = start_xvfb(env)
+    env["DISPLAY"] = start_xvfb(env, "800x600x24")
     if MODE == "openbox":
-        start(["openbox", "--sm-disable"], env, stderr=subprocess.DEVNULL)
-        wait_until(lambda: root_windows(env, "_NET_SUPPORTING_WM_CHECK"), "openbox")
+        start_openbox(env)
         # openbox announces itself before it manages windows: a first window
         # shows when it does.
         probe = Sim(folder, env, "probe", "probe", match=False)
@@ -182,7 +131,7 @@ def run_desktop(folder, env):
         check("Iconic" in xprop(env, "-id", hex(sims[-1].window), "WM_STATE"),
               "the minimised window starts minimised")
 
-    caller = start([CALLER, "--title", "MixW"], env)
+    caller = start_piped([CALLER, "--title", "MixW"], env)
     own = ready_id(caller, "caller window")
     matching = [s for s in sims if s.match]
     # The windows' start has moved the keyboard too: from here on only the
@@ -233,7 +182,7 @@ def run_without_display(env):
             env.pop("DISPLAY", None)
         else:
             env["DISPLAY"] = display
-        caller = start([CALLER, "--title", "MixW"], env)
+        caller = start_piped([CALLER, "--title", "MixW"], env)
         check(ready_id(caller, "caller") == 0, "no window of its own")
         tell(caller, "send QTC 1/10", "quit")
         reply = read_line(caller, "send")

@@ -24,38 +24,17 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-TIMEOUT = 20.0
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_desktop  # noqa: E402
+from x_desktop import (check, failures, root_windows, slurp, start, start_openbox,  # noqa: E402
+                       start_xvfb, started, wait_until)
+
+TIMEOUT = x_desktop.TIMEOUT = 20.0
 TRIES = 20
 # Wine reports each key of the chord to the window, by Windows key name.
 CHORD_KEYS = ("down Control\ndown Shift\ndown F12\n"
               "up F12\nup Shift\nup Control\n")
-
-started = []  # every process this test started, ended at the end
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def wait_until(predicate, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.02)
-    raise RuntimeError("timed out waiting for " + what)
-
-
-def start(args, env, **kwargs):
-    p = subprocess.Popen(args, env=env, **kwargs)
-    started.append(p)
-    return p
 
 
 def read_line(p, what):
@@ -75,14 +54,6 @@ def ready_id(p, what):
     return int(line.split()[1], 16)
 
 
-def slurp(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read().decode("latin-1")
-    except FileNotFoundError:
-        return ""
-
-
 def windows_path(path):
     """A Linux path as Wine's programs see it, on drive Z:."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -96,34 +67,10 @@ def wait_for_wineserver(env):
 
 
 def start_desktop(env, mode):
-    read_fd, write_fd = os.pipe()
-    start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-           "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_fd,),
-          stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    # Xvfb writes the number and then a line end; closing the pipe before the
-    # line end has come makes that second write fail, and Xvfb ends.
-    number = b""
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_fd], [], [], TIMEOUT)
-        chunk = os.read(read_fd, 32) if ready else b""
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_fd)
-    env["DISPLAY"] = ":" + number.decode().strip()
+    env["DISPLAY"] = start_xvfb(env, "1024x768x24")
     env["NORDVANE_WINDOW_MANAGER"] = mode
     if mode == "openbox":
-        start(["openbox", "--sm-disable"], env, stderr=subprocess.DEVNULL)
-        wait_until(lambda: root_windows(env, "_NET_SUPPORTING_WM_CHECK"), "openbox")
-
-
-def root_windows(env, prop):
-    out = subprocess.run(["xprop", "-root", prop], env=env, capture_output=True,
-                         text=True).stdout
-    if "#" not in out:
-        return []
-    return [int(w.strip(), 16) for w in out.split("#", 1)[1].split(",") if w.strip()]
+        start_openbox(env)
 
 
 def x_windows_titled(env, title):
