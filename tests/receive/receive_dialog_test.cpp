@@ -347,14 +347,7 @@ void ReceiveDialogTest::requestsTransmitTheirTextsOnAnyRow() {
 } // namespace nordvane
 
 int main(int argc, char** argv) {
-    // Transmissions look for MixW's window on the display; these tests must
-    // never press keys on a real desktop.
-    qunsetenv("DISPLAY");
-    qunsetenv("WAYLAND_DISPLAY");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    nordvane::ReceiveDialogTest test;
-    return QTest::qExec(&test, argc, argv);
+    return nordvane::test::run_without_desktop<nordvane::ReceiveDialogTest>(argc, argv);
 }
 
 #include "receive_dialog_test.moc"

@@ -579,14 +579,7 @@ void SendDialogTest::startTakesTheEarlyReadAndReadsAgainWhenItFailed() {
 } // namespace nordvane
 
 int main(int argc, char** argv) {
-    // Transmissions look for MixW's window on the display; these tests must
-    // never press keys on a real desktop.
-    qunsetenv("DISPLAY");
-    qunsetenv("WAYLAND_DISPLAY");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    nordvane::SendDialogTest test;
-    return QTest::qExec(&test, argc, argv);
+    return nordvane::test::run_without_desktop<nordvane::SendDialogTest>(argc, argv);
 }
 
 #include "send_dialog_test.moc"

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <deque>
 #include <vector>
 
@@ -33,5 +35,17 @@ class ScriptedBoxes {
     std::deque<int> answers_;
     std::vector<ShownBox> shown_;
 };
+
+// Runs the Qt Test class on the offscreen platform with no display named:
+// the dialogs under test transmit, and the bridge looks for MixW's window on
+// the display, so these tests must never press keys on a real desktop.
+template <typename Test> int run_without_desktop(int argc, char** argv) {
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 } // namespace nordvane::test
