@@ -43,9 +43,9 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
     std::unique_ptr<TAbout> about;
     int status = 0;
     const bool started = run_guarded([&] {
-        if (!data_folders_exist()) {
-            create_data_folders();
-        }
+        // Every start repairs the data tree: a folder or used.log deleted
+        // by hand is made again (empty), the rest is left as it is.
+        create_data_folders();
         const StartRequest request = parse_command_line(arguments);
         if (arguments.empty()) {
             if (!settings_exist()) {

@@ -2,6 +2,8 @@
 
 #include "cabrillo/cabrillo_lines.h"
 #include "cabrillo/qtc_matching.h"
+#include "common/error.h"
+#include "common/file_system.h"
 #include "common/text_file.h"
 #include "mixw/mixw_log.h"
 #include "settings/settings_store.h"
@@ -39,8 +41,33 @@ const char* closing_text(const CbrResult& result) {
     return result.leftovers ? kCbrLeftoversText : kCbrSavedText;
 }
 
+std::string closing_message(const CbrResult& result) {
+    std::string text = closing_text(result);
+    for (const BatchConflict& conflict : result.conflicts) {
+        text += "\n\nConflict: " + quoted(conflict.kind_file) + " and " +
+                quoted(conflict.used_file) +
+                " are different batches under one name. Both were kept and the one in \"used\" "
+                "was left out of the log; keep the right one and export again.";
+    }
+    return text;
+}
+
+namespace {
+
+// The batch moves of an export are flushed to disk together, once per folder.
+void flush_batch_folders() {
+    for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
+        flush_folder(to_path(kind_folder_path(kind)));
+        flush_folder(to_path(used_folder_path(kind)));
+    }
+}
+
+} // namespace
+
 CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& header,
                        std::vector<std::string>& qso_lines) {
+    CbrResult result;
+    result.conflicts = heal_doubled_batches();
     std::string output = join_lines_crlf(header);
     QtcMatcher matcher; // last export's batches return from "used"
     try {
@@ -70,11 +97,12 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
         // The export stops here; the returned batches not placed again are
         // back in their kind folders, as if returned first.
         matcher.complete_returns();
+        flush_batch_folders();
         throw;
     }
     matcher.complete_returns();
+    flush_batch_folders();
 
-    CbrResult result;
     result.leftovers = count_files("sent") >= 1 || count_files("received") >= 1;
     return result;
 }
@@ -82,9 +110,7 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
 int run_export_command(const std::vector<std::string>& arguments, std::ostream& out,
                        std::ostream& err) {
     try {
-        if (!data_folders_exist()) {
-            create_data_folders();
-        }
+        create_data_folders();
         if (!settings_exist()) {
             err << "Nordvane is not configured.\n";
             return 1;
@@ -97,7 +123,7 @@ int run_export_command(const std::vector<std::string>& arguments, std::ostream& 
             arguments.size() > 2 ? read_lines(arguments[2]) : cabrillo_header_template();
         std::vector<std::string> qso_lines;
         const CbrResult result = save_log_cbr(arguments[1], header, qso_lines);
-        out << closing_text(result) << '\n';
+        out << closing_message(result) << '\n';
         out.flush();
         return 0;
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cabrillo/doubled_batches.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -20,16 +22,23 @@ struct CbrResult {
     // Batch files are left directly in "sent" or "received": they found no
     // contact and are missing from the log.
     bool leftovers = false;
+    // Names held both in a kind folder and in its "used" with different
+    // bytes (see heal_doubled_batches); the copy in "used" took no part.
+    std::vector<BatchConflict> conflicts;
 };
 
-// The closing message of an export.
+// The closing message of an export: closing_text, then one paragraph per
+// conflict.
 const char* closing_text(const CbrResult& result);
+std::string closing_message(const CbrResult& result);
 
 // Writes the Cabrillo log to path: the header lines, then for every contact of
 // the contest window (MixW's log, used contacts included) its QSO: line and
 // the QTC: lines of the received and then the sent batch placed on it.
-// Batches placed by the last export first return from "used"; each batch
-// placed now moves into "used". The file is written whole beside the target
+// First a batch name doubled in a kind folder and its "used" is mended (see
+// heal_doubled_batches). Batches placed by the last export then return from
+// "used"; each batch placed now moves into "used". The folders are flushed to
+// disk once at the end. The file is written whole beside the target
 // and renamed over it. qso_lines receives the contacts' raw log lines.
 // Failures (MixW log, used.log, a batch file, the output) propagate; the
 // batches placed up to then stay in "used".

@@ -91,7 +91,7 @@ void Tsave_log_f::save_log_cbr() {
         return;
     }
     const CbrResult result = nordvane::save_log_cbr(path.toStdString(), header_lines(), qso_lines);
-    message_box(QString::fromUtf8(closing_text(result)), QStringLiteral("Info"),
+    message_box(QString::fromStdString(closing_message(result)), QStringLiteral("Info"),
                 result.leftovers ? kMbIconWarning : kMbIconInformation);
     accept();
 }

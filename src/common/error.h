@@ -13,4 +13,9 @@ class Error : public std::runtime_error {
 
 std::string quoted(const std::string& text); // "text"
 
+// The failure when the environment variable that names the user's home
+// folder (HOME, or USERPROFILE on Windows) is missing or empty: the program
+// then has no place for its files and makes none elsewhere.
+Error missing_home_error(const std::string& variable);
+
 } // namespace nordvane

@@ -6,6 +6,12 @@
 
 namespace nordvane {
 
+Error missing_home_error(const std::string& variable) {
+    return Error("The environment variable " + variable +
+                 " is not set or empty, so Nordvane cannot find the folder for its settings and "
+                 "data. Nothing was created.");
+}
+
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }

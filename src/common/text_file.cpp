@@ -1,11 +1,11 @@
 #include "common/text_file.h"
 
 #include "common/error.h"
+#include "common/file_system.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -23,44 +23,48 @@ std::string from_path(const std::filesystem::path& path) {
 
 namespace {
 
-std::ifstream open_input(const std::string& path) {
-    std::ifstream in(to_path(path), std::ios::binary);
-    if (!in) {
-        throw Error("Unable to open file " + quoted(path));
+// Opens a regular file for reading, or fails naming the file and, for
+// anything but a regular file, what is wrong with it.
+void open_input(InputFile& in, const std::string& path) {
+    switch (in.status()) {
+    case InputFile::Status::Open:
+        return;
+    case InputFile::Status::NotRegular:
+        throw Error("Unable to open file " + quoted(path) + ": not a regular file");
+    case InputFile::Status::CannotOpen:
+        break;
     }
-    return in;
+    throw Error("Unable to open file " + quoted(path));
 }
 
 } // namespace
 
 void check_readable(const std::string& path) {
-    open_input(path);
+    InputFile in(to_path(path));
+    open_input(in, path);
 }
 
 FileBytes read_file_bytes(const std::string& path) {
-    std::ifstream in = open_input(path);
+    InputFile in(to_path(path));
+    open_input(in, path);
     // One read into memory of the file's size and a little more, so a file
     // that grows meanwhile (MixW appending to its log) is still read whole.
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(to_path(path), ec);
     FileBytes bytes;
-    bytes.buffer = BigBuffer(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 4096);
+    bytes.buffer = BigBuffer(in.size() + 4096);
     for (;;) {
         if (bytes.size == bytes.buffer.capacity()) {
             BigBuffer larger(bytes.buffer.capacity() * 2);
             std::memcpy(larger.data(), bytes.buffer.data(), bytes.size);
             bytes.buffer = std::move(larger);
         }
-        in.read(bytes.buffer.data() + bytes.size,
-                static_cast<std::streamsize>(bytes.buffer.capacity() - bytes.size));
-        const std::size_t got = static_cast<std::size_t>(in.gcount());
-        bytes.size += got;
-        if (in.bad()) {
+        std::size_t got = 0;
+        if (!in.read(bytes.buffer.data() + bytes.size, bytes.buffer.capacity() - bytes.size, got)) {
             throw Error("Unable to read file " + quoted(path));
         }
-        if (got == 0 || in.eof()) {
+        if (got == 0) {
             return bytes;
         }
+        bytes.size += got;
     }
 }
 
@@ -79,17 +83,17 @@ std::vector<std::string> read_lines(const std::string& path) {
 }
 
 void read_line_blocks(const std::string& path, const std::function<void(std::string_view)>& visit) {
-    std::ifstream in = open_input(path);
+    InputFile in(to_path(path));
+    open_input(in, path);
     std::string block(std::size_t{1} << 16, '\0');
     std::size_t held = 0; // bytes of a line not yet handed on, at the front
     for (;;) {
-        in.read(block.data() + held, static_cast<std::streamsize>(block.size() - held));
-        const std::size_t got = static_cast<std::size_t>(in.gcount());
-        if (in.bad()) {
+        std::size_t got = 0;
+        if (!in.read(block.data() + held, block.size() - held, got)) {
             throw Error("Unable to read file " + quoted(path));
         }
         const std::size_t size = held + got;
-        if (got == 0 || in.eof()) {
+        if (got == 0) {
             if (size > 0) {
                 visit(std::string_view(block.data(), size));
             }
@@ -143,65 +147,60 @@ fs::path temp_name_in(const fs::path& folder) {
     return folder / name;
 }
 
-// Writes content to a fresh temporary file; empty path when that fails.
+// Writes content to a fresh temporary file, flushed to disk; empty path when
+// that fails.
 fs::path write_temp(const fs::path& target, std::string_view content,
-                    const std::string& temp_folder) {
+                    const std::string& temp_folder, Durable durable) {
     const fs::path folder = temp_folder.empty() ? target.parent_path() : to_path(temp_folder);
     const fs::path temp = temp_name_in(folder.empty() ? fs::path(".") : folder);
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return {};
-    }
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-        out.close();
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return {};
-    }
-    out.close();
-    return temp;
+    return write_new_file(temp, content, durable == Durable::Yes) ? temp : fs::path();
+}
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
 }
 
 } // namespace
 
 void write_file_atomic(const std::string& path, std::string_view content,
-                       const std::string& temp_folder) {
+                       const std::string& temp_folder, Durable durable) {
     const fs::path target = to_path(path);
-    const fs::path temp = write_temp(target, content, temp_folder);
+    const fs::path temp = write_temp(target, content, temp_folder, durable);
     if (temp.empty()) {
         throw Error("Unable to create file " + quoted(path));
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
+    if (!replace_file(temp, target)) {
+        remove_quietly(temp);
         throw Error("Unable to create file " + quoted(path));
+    }
+    if (durable == Durable::Yes) {
+        flush_folder(target.parent_path());
     }
 }
 
 void write_lines_atomic(const std::string& path, const std::vector<std::string>& lines,
-                        const std::string& temp_folder) {
-    write_file_atomic(path, join_lines_crlf(lines), temp_folder);
+                        const std::string& temp_folder, Durable durable) {
+    write_file_atomic(path, join_lines_crlf(lines), temp_folder, durable);
 }
 
 bool write_file_exclusive(const std::string& path, std::string_view content,
                           const std::string& temp_folder) {
     const fs::path target = to_path(path);
     std::error_code ec;
-    if (fs::exists(target, ec)) {
+    if (fs::exists(fs::symlink_status(target, ec))) {
         return false;
     }
-    const fs::path temp = write_temp(target, content, temp_folder);
+    const fs::path temp = write_temp(target, content, temp_folder, Durable::Yes);
     if (temp.empty()) {
         throw Error("Unable to create file " + quoted(path));
     }
     if (rename_no_replace(temp, target)) {
+        flush_folder(target.parent_path());
         return true;
     }
-    const bool taken = fs::exists(target, ec);
-    fs::remove(temp, ec);
+    const bool taken = fs::exists(fs::symlink_status(target, ec));
+    remove_quietly(temp);
     if (taken) {
         return false;
     }

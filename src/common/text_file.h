@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/big_buffer.h"
+#include "common/file_system.h"
 
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,9 @@ struct FileBytes {
     std::size_t size = 0;
     std::string_view view() const { return {buffer.data(), size}; }
 };
+
+// Only regular files are read: a folder, a FIFO or a device fails at once
+// with Unable to open file "<path>": not a regular file.
 
 // Fails with Unable to open file "<path>" when the file cannot be opened
 // for reading.
@@ -67,20 +71,21 @@ void read_line_blocks(const std::string& path, const std::function<void(std::str
 std::string join_lines_crlf(const std::vector<std::string>& lines);
 
 // Writes the whole content to a temporary file in temp_folder (the target's
-// own folder when empty) and renames it over the target, so the target is
-// either the old file or the new one, never a part of either.
+// own folder when empty), flushes it to disk, renames it over the target and
+// flushes the target's folder, so the target is either the old file or the
+// new one, never a part of either, after a crash or a power cut too.
 // Fails with: Unable to create file "<path>"
+// Durable::No skips the flushes, for a file whose loss in a power cut costs
+// nothing (the text handed to MixW).
+enum class Durable { Yes, No };
 void write_file_atomic(const std::string& path, std::string_view content,
-                       const std::string& temp_folder = {});
+                       const std::string& temp_folder = {}, Durable durable = Durable::Yes);
 void write_lines_atomic(const std::string& path, const std::vector<std::string>& lines,
-                        const std::string& temp_folder = {});
+                        const std::string& temp_folder = {}, Durable durable = Durable::Yes);
 
 // As write_file_atomic, but never replaces an existing file: returns false,
 // writing nothing, when the target exists.
 bool write_file_exclusive(const std::string& path, std::string_view content,
                           const std::string& temp_folder = {});
-
-// Renames without replacing: false when the target exists or the move fails.
-bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace nordvane

@@ -1,5 +1,6 @@
 #include "mixw/bridge.h"
 
+#include "common/text_file.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 
@@ -40,7 +41,9 @@ void press_chord(WindowSystem& windows) {
 
 // message.txt holds the text handed over last, followed by CR LF.
 void write_message(const std::string& text) {
-    save_data_file(data_file_path("message.txt"), {text});
+    // Handed to MixW at once and written anew for every send: no need to
+    // wait for the disk.
+    write_lines_atomic(data_file_path("message.txt"), {text}, data_path(), Durable::No);
 }
 
 } // namespace

@@ -159,8 +159,7 @@ void TSend::btnSendAllClick() {
 void TSend::btnSaveClick() {
     const std::vector<std::string> lines =
         sent_batch_lines(ui->qtc_label->text().toStdString(), row_texts(ui->QSOCount->value()));
-    save_batch_file(BatchKind::Sent, ui->Call->text().toStdString(), lines);
-    append_used_log(batch_qsos);
+    save_sent_batch(ui->Call->text().toStdString(), lines, batch_qsos);
     request_app_end();
 }
 

@@ -94,7 +94,8 @@ std::string utf8_from_utf16le(const std::string& bytes) {
         text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
-    while (!text.empty() && text.back() == u'\0') {
+    // The closing NUL alone: NULs before it are part of the value.
+    if (!text.empty() && text.back() == u'\0') {
         text.pop_back();
     }
     return utf16_to_utf8(text);
@@ -197,14 +198,16 @@ RegFileSettingsStore::Values RegFileSettingsStore::parse(const std::string& cont
                 }
                 unsigned long type = 0;
                 const std::string type_text = rest.substr(p + 1, close - p - 1);
+                bool too_large = false;
                 for (char c : type_text) {
                     const int d = hex_digit(c);
                     if (d < 0) {
                         err.fail("bad hex type in " + rest);
                     }
                     type = type * 16 + static_cast<unsigned long>(d);
+                    too_large = too_large || type > 0xFFFFFFFFUL; // checked before it can wrap
                 }
-                if (type_text.empty() || type > 0xFFFFFFFFUL) {
+                if (type_text.empty() || too_large) {
                     err.fail("bad hex type in " + rest);
                 }
                 value.type = static_cast<std::uint32_t>(type);
@@ -250,10 +253,12 @@ std::string RegFileSettingsStore::serialize(const Values& values) {
     std::vector<std::string> lines{kHeader, "", kKeyLine};
     for (const auto& [name, value] : values) {
         std::string line = "\"" + escape(name) + "\"=";
+        // A quoted text holds every byte but a line end, so a value keeps
+        // its bytes as they are (TAB, bytes that are not UTF-8, NULs); only
+        // a value with a line end needs regedit's UTF-16 hex form.
         const bool plain_text =
-            value.type == kRegSz && std::none_of(value.data.begin(), value.data.end(), [](char c) {
-                return static_cast<unsigned char>(c) < 0x20;
-            });
+            value.type == kRegSz && std::none_of(value.data.begin(), value.data.end(),
+                                                 [](char c) { return c == '\r' || c == '\n'; });
         if (plain_text) {
             line += "\"" + escape(value.data) + "\"";
         } else if (value.type == kRegDword && value.data.size() == 4) {
@@ -284,8 +289,12 @@ std::string RegFileSettingsStore::serialize(const Values& values) {
 }
 
 bool RegFileSettingsStore::key_exists() {
+    // An empty file is what a crash during the very first write can leave:
+    // it holds no settings, and the next write replaces it.
     std::error_code ec;
-    return std::filesystem::is_regular_file(to_path(path_), ec);
+    const std::filesystem::path path = to_path(path_);
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 &&
+           !ec;
 }
 
 void RegFileSettingsStore::create_key() {
@@ -339,7 +348,10 @@ std::string default_settings_file_path() {
         base = config;
     } else {
         const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.config";
+        if (home == nullptr || home[0] == '\0') {
+            throw missing_home_error("HOME");
+        }
+        base = std::string(home) + "/.config";
     }
     return base + "/Kavrel/Nordvane.reg";
 }

@@ -30,6 +30,7 @@ enum RegType : std::uint32_t {
 struct RegValue {
     std::uint32_t type = kRegNone;
     std::string data;
+    bool operator==(const RegValue&) const = default;
 };
 
 // The six operations on the program's configuration key. Every call opens

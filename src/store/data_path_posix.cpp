@@ -1,3 +1,4 @@
+#include "common/error.h"
 #include "store/data_store.h"
 
 #include <cstdlib>
@@ -10,7 +11,10 @@ std::string data_path() {
         return std::string(data) + "/Nordvane";
     }
     const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/share/Nordvane";
+    if (home == nullptr || home[0] == '\0') {
+        throw missing_home_error("HOME");
+    }
+    return std::string(home) + "/.local/share/Nordvane";
 }
 
 } // namespace nordvane

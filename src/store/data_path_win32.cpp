@@ -1,3 +1,4 @@
+#include "common/error.h"
 #include "common/strings.h"
 #include "store/data_store.h"
 
@@ -19,8 +20,8 @@ std::string data_path() {
         }
         size = written;
     }
-    if (size == 0) {
-        value.clear();
+    if (size == 0 || value.empty()) {
+        throw missing_home_error("USERPROFILE");
     }
     return utf16_to_utf8(std::u16string(value.begin(), value.end())) +
            "\\AppData\\Roaming\\Nordvane";

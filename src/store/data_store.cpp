@@ -46,7 +46,8 @@ void create_data_folders() {
     for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
         fs::create_directory(to_path(data_file_path(sub)), ec);
     }
-    save_data_file(used_log_path(), {});
+    // An existing used.log is never touched.
+    write_file_exclusive(used_log_path(), "", data_path());
 }
 
 std::string used_log_path() {
@@ -158,6 +159,22 @@ std::string save_batch_file(BatchKind kind, std::string_view call,
             return path;
         }
     }
+}
+
+std::string save_sent_batch(std::string_view call, const std::vector<std::string>& lines,
+                            const std::vector<std::string>& raw_lines) {
+    const std::string path = save_batch_file(BatchKind::Sent, call, lines);
+    try {
+        append_used_log(raw_lines);
+    } catch (const Error&) {
+        // Without its contacts marked the batch would be built again from
+        // them: take it back, so a later Save starts from the same state.
+        std::error_code ignored;
+        fs::remove(to_path(path), ignored);
+        flush_folder(to_path(path).parent_path());
+        throw;
+    }
+    return path;
 }
 
 void append_used_log(const std::vector<std::string>& raw_lines) {

@@ -7,11 +7,16 @@
 namespace nordvane {
 
 // The data folder: the profile folder + \AppData\Roaming\Nordvane on Windows,
-// $XDG_DATA_HOME/Nordvane (default ~/.local/share/Nordvane) elsewhere.
+// $XDG_DATA_HOME/Nordvane (default ~/.local/share/Nordvane) elsewhere. Fails
+// naming the variable when USERPROFILE, or HOME where it is needed, is
+// missing or empty.
 std::string data_path();
 bool data_folders_exist();
-// Creates the folder tree (sent, sent/used, received, received/used) and an
-// empty used.log; failures to create a folder are ignored.
+// Creates whatever is missing of the folder tree (the data folder, sent,
+// sent/used, received, received/used) and used.log, empty when missing; what
+// exists is left as it is. Failures to create a folder are ignored. The data
+// folder is found through the environment: without it (see data_path) this
+// fails and creates nothing.
 void create_data_folders();
 std::string used_log_path();
 // The lines of used.log; fails when it cannot be opened.
@@ -47,6 +52,12 @@ std::string batch_file_name(int number, std::string_view call);
 // the path written. Fails when the folder is missing or cannot be written.
 std::string save_batch_file(BatchKind kind, std::string_view call,
                             const std::vector<std::string>& lines);
+
+// Saves a sent batch and marks its contacts (raw log lines) in used.log, both
+// or neither: when used.log cannot be written the new batch file is removed
+// again and the failure (which names used.log) propagates.
+std::string save_sent_batch(std::string_view call, const std::vector<std::string>& lines,
+                            const std::vector<std::string>& raw_lines);
 
 // Adds raw log lines at the end of used.log (load, append, replace whole).
 void append_used_log(const std::vector<std::string>& raw_lines);

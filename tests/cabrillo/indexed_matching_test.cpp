@@ -140,6 +140,7 @@ class Generator {
 struct Outcome {
     std::string file;
     bool leftovers = false;
+    std::vector<std::string> conflicts;
     std::vector<std::string> qso_lines;
     std::map<std::string, std::vector<std::string>> folders;
 
@@ -190,6 +191,9 @@ class IndexedMatchingTest : public ::testing::Test {
         Outcome o;
         o.file = test::slurp(out);
         o.leftovers = result.leftovers;
+        for (const BatchConflict& conflict : result.conflicts) {
+            o.conflicts.push_back(conflict.kind_file);
+        }
         o.qso_lines = std::move(lines);
         for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
             o.folders[sub] = test::file_names(env.data() / sub);
@@ -224,6 +228,7 @@ TEST_F(IndexedMatchingTest, sameResultsAsTheLiteralExportOnRandomContests) {
         ASSERT_EQ(indexed.file, expected.file);
         ASSERT_EQ(indexed.folders, expected.folders);
         ASSERT_EQ(indexed.leftovers, expected.leftovers);
+        ASSERT_EQ(indexed.conflicts, expected.conflicts);
         ASSERT_EQ(indexed.qso_lines, expected.qso_lines);
 
         for (const char* used : {"sent/used", "received/used"}) {

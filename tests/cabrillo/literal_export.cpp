@@ -2,6 +2,7 @@
 
 #include "cabrillo/batch_files.h"
 #include "cabrillo/cabrillo_lines.h"
+#include "cabrillo/doubled_batches.h"
 #include "cabrillo/qtc_matching.h"
 #include "common/text_file.h"
 
@@ -12,6 +13,8 @@ namespace nordvane::test {
 CbrResult LiteralExport::save_log_cbr(const std::string& path,
                                       const std::vector<std::string>& header) {
     std::vector<std::string> output = header;
+    CbrResult result;
+    result.conflicts = heal_doubled_batches();
     for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
         for (const BatchFileEntry& file : list_batch_files(used_folder_path(kind))) {
             move_batch_file(used_folder_path(kind), file.name, kind_folder_path(kind));
@@ -28,7 +31,6 @@ CbrResult LiteralExport::save_log_cbr(const std::string& path,
         }
     }
     write_lines_atomic(path, output);
-    CbrResult result;
     result.leftovers = count_files("sent") >= 1 || count_files("received") >= 1;
     return result;
 }

@@ -2,8 +2,16 @@
 #include "common/text_file.h"
 #include "support/temp_env.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace nordvane {
 namespace {
@@ -99,6 +107,44 @@ TEST(ReadFile, namesTheMissingFile) {
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to open file \"/nonexistent/nordvane.log\"");
+    }
+}
+
+// A folder, a FIFO or a device in place of a file fails at once, naming the
+// file, whichever reader meets it: no hang on a FIFO without a writer, no
+// endless read of /dev/zero.
+TEST(ReadFile, onlyRegularFilesAreRead) {
+    test::TempEnv env;
+    std::vector<fs::path> odd{env.root()};
+#ifndef _WIN32
+    const fs::path fifo = env.root() / "fifo.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    odd.insert(odd.end(), {fifo, "/dev/zero", "/dev/null"});
+#endif
+    const std::function<void(const std::string&)> readers[] = {
+        [](const std::string& p) { read_file(p); },
+        [](const std::string& p) { read_lines(p); },
+        [](const std::string& p) { check_readable(p); },
+        [](const std::string& p) { read_line_blocks(p, [](std::string_view) {}); },
+    };
+    for (const fs::path& path : odd) {
+        for (const auto& reader : readers) {
+            auto done = std::async(std::launch::async, [&] {
+                return test::failure_of([&] { reader(from_path(path)); });
+            });
+            if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+#ifndef _WIN32
+                // Give a blocked reader its writer, so the test can end.
+                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+#endif
+                ADD_FAILURE() << from_path(path) << " blocked the reader";
+            }
+            EXPECT_EQ(done.get(),
+                      "Unable to open file \"" + from_path(path) + "\": not a regular file");
+        }
     }
 }
 

@@ -112,9 +112,7 @@ int main(int argc, char** argv) {
             write_default_settings();
         }
         write_reg_string(kMixWWindowTitle, argv[2]);
-        if (!data_folders_exist()) {
-            create_data_folders();
-        }
+        create_data_folders();
     } catch (const Error& e) {
         std::fprintf(stderr, "bridge-caller: %s\n", e.what());
         return 2;

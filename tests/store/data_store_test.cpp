@@ -4,6 +4,7 @@
 #include "store/data_store.h"
 #include "support/temp_env.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,62 @@ TEST_F(DataStoreTest, secondCreateEmptiesNothingWhenStartUpSeesTheFolder) {
     append_used_log({"kept"});
     EXPECT_TRUE(data_folders_exist()); // start-up then creates nothing
     EXPECT_EQ(load_used_log().size(), 1u);
+}
+
+// Every start repairs what is missing of the tree and leaves the rest alone.
+TEST_F(DataStoreTest, createRepairsAPartialTreeAndKeepsWhatExists) {
+    append_used_log({"kept"});
+    touch("sent/001_Q1ABC.txt");
+    fs::remove(env.data() / "received" / "used");
+    fs::remove(env.data() / "sent" / "used");
+    create_data_folders();
+    for (const char* sub : {"sent/used", "received/used"}) {
+        EXPECT_TRUE(fs::is_directory(env.data() / sub)) << sub;
+    }
+    EXPECT_EQ(load_used_log(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(test::slurp(env.data() / "sent" / "001_Q1ABC.txt"), "x\r\n");
+
+    fs::remove(env.data() / "used.log");
+    create_data_folders();
+    EXPECT_EQ(fs::file_size(env.data() / "used.log"), 0u);
+    EXPECT_EQ(save_sent_batch("Q1ABC", {"QTC for Q1ABC"}, {"a;1"}),
+              from_path(env.data() / "sent" / "002_Q1ABC.txt"));
+    EXPECT_EQ(load_used_log(), std::vector<std::string>{"a;1"});
+}
+
+#ifndef _WIN32
+// Without a home the program has no place for its files: it says which
+// variable is missing and creates nothing, at the root or anywhere else.
+TEST(DataFolders, noHomeNamesTheVariableAndCreatesNothing) {
+    test::TempEnv env;
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::unsetenv("XDG_DATA_HOME");
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        if (value == nullptr) {
+            ::unsetenv("HOME");
+        } else {
+            ::setenv("HOME", value, 1);
+        }
+        EXPECT_EQ(test::failure_of([] { create_data_folders(); }),
+                  "The environment variable HOME is not set or empty, so Nordvane cannot find "
+                  "the folder for its settings and data. Nothing was created.");
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    EXPECT_FALSE(fs::exists("/.local/share/Nordvane"));
+}
+#endif
+
+// A Save marks its contacts or stores nothing: when used.log cannot be
+// written the new batch goes again, and the failure names used.log.
+TEST_F(DataStoreTest, sentBatchIsTakenBackWhenUsedLogCannotBeWritten) {
+    fs::remove(env.data() / "used.log");
+    fs::create_directory(env.data() / "used.log"); // cannot be read or replaced
+    const std::string message = test::failure_of([] {
+        save_sent_batch("Q1ABC", {"QTC for Q1ABC", "x"}, {"a;1"});
+    });
+    EXPECT_NE(message.find(from_path(env.data() / "used.log")), std::string::npos) << message;
+    EXPECT_EQ(count_files("sent"), 0);
+    EXPECT_EQ(next_batch_number(BatchKind::Sent), 1);
 }
 
 } // namespace
