@@ -8,8 +8,15 @@
 #include "store/data_store.h"
 #include "support/temp_env.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace nordvane {
 namespace {
@@ -413,6 +420,106 @@ TEST(CabrilloCommand, unconfiguredCreatesTheDataFolderAndFails) {
     EXPECT_TRUE(data_folders_exist());
     EXPECT_FALSE(fs::exists(env.root() / "x.cbr"));
 }
+
+// A batch name in both a kind folder and its "used": the same bytes are one
+// batch (one copy goes, the older time stays); different bytes are both kept
+// and named as a conflict, and the copy in "used" stays out of the log.
+TEST_F(CabrilloExportTest, doubledBatchIsMendedOrNamedAsAConflict) {
+    write_log({test::mixw_contact("Q1ABC", june(14, 10, 0)),
+               test::mixw_contact("Q1ABC", june(14, 12, 0))});
+    struct Case {
+        const char* what;
+        bool hard_link;
+        DateTimeParts kind_time, used_time;
+        const char* used_group; // the copy's group; another group = other bytes
+        std::vector<std::vector<std::string>> groups;
+        std::vector<std::string> conflicts;
+    };
+    const Case cases[] = {
+        {"one file under two names",
+         true,
+         june(14, 10, 1),
+         june(14, 10, 1),
+         "1/1",
+         {{"1/1"}, {}},
+         {}},
+        {"copies, the one in used older",
+         false,
+         june(14, 12, 1),
+         june(14, 10, 1),
+         "1/1",
+         {{"1/1"}, {}},
+         {}},
+        {"copies, the one in the kind folder older",
+         false,
+         june(14, 10, 1),
+         june(14, 12, 1),
+         "1/1",
+         {{"1/1"}, {}},
+         {}},
+        {"different batches",
+         false,
+         june(14, 12, 1),
+         june(14, 10, 1),
+         "9/9",
+         {{}, {"1/1"}},
+         {"sent/001_Q1ABC.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* sub : {"sent", "sent/used"}) {
+            for (const auto& entry : fs::directory_iterator(folder(sub))) {
+                if (entry.is_regular_file()) {
+                    fs::remove(entry.path());
+                }
+            }
+        }
+        batch("sent/001_Q1ABC.txt", "1/1", c.kind_time);
+        if (c.hard_link) {
+            fs::create_hard_link(folder("sent/001_Q1ABC.txt"), folder("sent/used/001_Q1ABC.txt"));
+        } else {
+            batch("sent/used/001_Q1ABC.txt", c.used_group, c.used_time);
+        }
+        const CbrResult result = run();
+        EXPECT_EQ(groups_by_contact(), c.groups);
+        std::vector<std::string> conflicts;
+        for (const BatchConflict& conflict : result.conflicts) {
+            conflicts.push_back(conflict.kind_file);
+        }
+        EXPECT_EQ(conflicts, c.conflicts);
+        const std::size_t copies =
+            test::file_names(folder("sent")).size() + test::file_names(folder("sent/used")).size();
+        EXPECT_EQ(copies, c.conflicts.empty() ? 1u : 2u);
+        if (!c.conflicts.empty()) {
+            EXPECT_EQ(closing_message(result),
+                      std::string(closing_text(result)) +
+                          "\n\nConflict: \"sent/001_Q1ABC.txt\" and \"sent/used/001_Q1ABC.txt\" "
+                          "are different batches under one name. Both were kept and the one in "
+                          "\"used\" was left out of the log; keep the right one and export again.");
+        }
+    }
+}
+
+#ifndef _WIN32
+// A FIFO among the batches stops the export at once with its name, and the
+// batches are left where they were.
+TEST_F(CabrilloExportTest, fifoAsBatchFileIsANamedErrorAtOnce) {
+    write_log({test::mixw_contact("Q1ABC", june(14, 10, 0))});
+    const fs::path fifo = folder("sent/001_Q1ABC.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::set_local_mtime(fifo, june(14, 10, 1)); // the contact's batch by its time
+    auto done = std::async(std::launch::async, [&] { return test::failure_of([&] { run(); }); });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // let the reader end
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        ADD_FAILURE() << "the export blocked on a FIFO";
+    }
+    EXPECT_EQ(done.get(), "Unable to open file \"" + from_path(fifo) + "\": not a regular file");
+    EXPECT_EQ(test::file_names(folder("sent")), std::vector<std::string>{"001_Q1ABC.txt"});
+}
+#endif
 
 } // namespace
 } // namespace nordvane

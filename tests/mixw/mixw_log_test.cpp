@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace nordvane {
 namespace {
@@ -228,6 +231,23 @@ TEST_F(MixwLogTest, unreadableFilesFailInBothModesNamingThePath) {
     EXPECT_EQ(message_of(true), "Unable to open file \"" + from_path(log) + "\"");
     write_reg_string(kMixWlog, "");
     EXPECT_EQ(message_of(false), "Unable to open file \"\"");
+
+#ifndef _WIN32
+    // Not a file at all: a FIFO without a writer, an endless device, a
+    // folder, as MixW's log or as used.log. Each fails at once by name.
+    const std::filesystem::path fifo = env.root() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& odd :
+         {from_path(fifo), std::string("/dev/zero"), from_path(env.root())}) {
+        write_reg_string(kMixWlog, odd);
+        EXPECT_EQ(message_of(false), "Unable to open file \"" + odd + "\": not a regular file");
+    }
+    write_reg_string(kMixWlog, from_path(log));
+    write_log({contact("Q1AA", "20250614181000")});
+    std::filesystem::remove(used);
+    ASSERT_EQ(::mkfifo(used.c_str(), 0600), 0);
+    EXPECT_EQ(message_of(true), "Unable to open file \"" + used + "\": not a regular file");
+#endif
 }
 
 TEST(ParseQso, fieldsAndFrequency) {
