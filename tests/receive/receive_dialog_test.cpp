@@ -371,6 +371,8 @@ void ReceiveDialogTest::exchangedCountFollowsTheCall() {
                  QStringLiteral("Q2XYZ: 7 of 10 QTCs exchanged"));
     }
     TReceive& dialog = env.open(QString());
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QLabel* label = env.get<QLabel>("exchanged_label");
     QCOMPARE(label->text(), QString());
     QLineEdit* call = env.get("Call");
@@ -388,7 +390,8 @@ void ReceiveDialogTest::exchangedCountFollowsTheCall() {
     QCOMPARE(label->text(), QStringLiteral("Q1ABC/P: 9 of 10 QTCs exchanged"));
 
     call->setFocus();
-    call->clear();
+    QTest::keyClick(call, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(call, Qt::Key_Backspace);
     env.get("QTCno")->setFocus();
     QCOMPARE(label->text(), QString());
     QVERIFY(env.boxes.shown().empty());
