@@ -4,8 +4,10 @@
 #include "app/line_edit_modes.h"
 #include "app/message_box.h"
 #include "common/strings.h"
+#include "common/text_file.h"
 #include "mixw/bridge.h"
 #include "store/data_store.h"
+#include "store/qtc_count.h"
 #include "ui_receive_dialog.h"
 
 #include <QCloseEvent>
@@ -52,6 +54,9 @@ TReceive::TReceive(QWidget* owner, const QString& call)
         on_click_guarded(cfm[n - 1], this, [this, n] { SendCFM(n); });
     }
 
+    connect(ui->Call, &QLineEdit::editingFinished, this,
+            [this] { run_guarded([this] { CallExit(); }); });
+
     initial_call = call;
     FormCreate();
 }
@@ -74,7 +79,14 @@ void TReceive::closeEvent(QCloseEvent* event) {
 void TReceive::FormCreate() {
     if (!initial_call.isEmpty()) {
         ui->Call->setText(q(upper_ascii(initial_call.toStdString())));
+        run_guarded([this] { CallExit(); });
     }
+}
+
+void TReceive::CallExit() {
+    const std::string call = ui->Call->text().toStdString();
+    ui->exchanged_label->setText(
+        call.empty() ? QString() : q(qtcs_exchanged_text(call, count_stored_qtcs(call))));
 }
 
 void TReceive::FormShow() {
@@ -115,7 +127,17 @@ void TReceive::btnSaveClick() {
         message_box(q(batch.error), QStringLiteral("Error"), kMbIconError);
         return;
     }
+    // The sender may have passed the limit of the rules; the operator decides
+    // whether the batch is recorded as it was received.
+    const int after =
+        count_stored_qtcs(call).exchanged() + count_qtc_lines(join_lines_crlf(batch.lines));
+    if (after > kMaxQtcsPerStation &&
+        message_box(q(over_limit_text(call, after)), QStringLiteral("Confirm"),
+                    kMbYesNo | kMbIconQuestion) != kIdYes) {
+        return;
+    }
     save_batch_file(BatchKind::Received, call, batch.lines);
+    CallExit();
     request_app_end();
 }
 

@@ -39,6 +39,8 @@ class TReceive : public QDialog {
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Shows the QTCs exchanged with the station in Call.
+    void CallExit();
     void btnSaveClick();
     void btnCancelClick();
     void btnAgnHeaderClick();

@@ -1,5 +1,8 @@
 #include "receive/receive_texts.h"
 
+#include "common/strings.h"
+#include "store/qtc_count.h"
+
 namespace nordvane {
 namespace {
 
@@ -63,6 +66,12 @@ ReceivedBatchCheck check_received_batch(std::string_view call, std::string_view 
         return {kEnterOneQtcText, {}};
     }
     return {{}, lines};
+}
+
+std::string over_limit_text(std::string_view call, int exchanged_after) {
+    return "This batch takes the QTCs exchanged with " + upper_ascii(call) + " to " +
+           std::to_string(exchanged_after) + " (the rules allow " +
+           std::to_string(kMaxQtcsPerStation) + "). Save anyway?";
 }
 
 std::string agn_text(int row) {

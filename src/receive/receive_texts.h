@@ -13,6 +13,10 @@ inline constexpr const char* kEnterOneQtcText = "Enter at least 1 QTC";
 inline constexpr const char* kExitWithoutSavingText = "Do you want to exit without saving?";
 inline constexpr const char* kAgnHeaderText = "*** PSE AGN HEADER ??? AGN HEADER ???";
 
+// "This batch takes the QTCs exchanged with Q2XYZ to 12 (the rules allow
+// 10). Save anyway?", asked before a batch that passes the limit is saved.
+std::string over_limit_text(std::string_view call, int exchanged_after);
+
 // The number of QTC rows of the form.
 inline constexpr int kReceivedRows = 10;
 

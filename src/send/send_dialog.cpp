@@ -10,6 +10,7 @@
 #include "send/string_grid.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
+#include "store/qtc_count.h"
 #include "ui_send_dialog.h"
 
 #include <QCloseEvent>
@@ -85,13 +86,9 @@ void TSend::FormCreate() {
         if (!initial_call.isEmpty()) {
             ui->Call->setText(q(upper_ascii(initial_call.toStdString())));
         }
-        ui->QSOCount->setMaximum(std::min(count, 10));
-        if (count > setting) {
-            ui->QSOCount->setValue(setting);
-        } else {
-            ui->QSOCount->setMaximum(count);
-            ui->QSOCount->setValue(count);
-        }
+        // A series holds at most 10 QTCs, so a larger setting means 10.
+        ui->QSOCount->setMaximum(std::min(count, kMaxQtcsPerStation));
+        ui->QSOCount->setValue(std::min(count > setting ? setting : count, kMaxQtcsPerStation));
         ui->QSOCount_label->setText(q(found_in_log_text(count)));
         generate = setting > 0 && !ui->Call->text().isEmpty();
     });
@@ -103,6 +100,8 @@ void TSend::FormCreate() {
     }
     if (generate) {
         run_guarded([this] { btnGenerateClick(); });
+    } else if (!ui->Call->text().isEmpty()) {
+        run_guarded([this] { show_exchanged(count_stored_qtcs(ui->Call->text().toStdString())); });
     }
 }
 
@@ -120,20 +119,40 @@ void TSend::btnGenerateClick() {
         show_message(q(kEnterCallText));
         return;
     }
-    const int n = ui->QSOCount->value();
-    const int available = available_qsos ? static_cast<int>(available_qsos->size()) : 0;
+    const std::string call = ui->Call->text().toStdString();
+    const QtcCount exchanged = count_stored_qtcs(call);
+    show_exchanged(exchanged);
+    if (exchanged.left() == 0) {
+        message_box(q(no_qtcs_left_text(call, exchanged.exchanged())), QStringLiteral("Error"),
+                    kMbIconError);
+        return;
+    }
+    // The rules: never more QTCs than are left with this station, and never
+    // a contact back to the station it was made with.
+    const int wanted = std::min(ui->QSOCount->value(), exchanged.left());
+    const std::string partner = station_key(call);
+    const std::size_t available = available_qsos ? available_qsos->size() : 0;
     std::vector<std::string> batch;
     std::vector<BatchRow> rows;
-    for (int i = 0; i < n && i < available; ++i) {
+    for (std::size_t i = 0; static_cast<int>(rows.size()) < wanted && i < available; ++i) {
+        const QSO qso = parse_qso((*available_qsos)[i]);
+        if (station_key(qso.call) == partner) {
+            continue;
+        }
         batch.emplace_back((*available_qsos)[i]);
-        rows.push_back(batch_row(parse_qso((*available_qsos)[i])));
+        rows.push_back(batch_row(qso));
     }
+    const int n = static_cast<int>(rows.size());
     const int k = next_batch_number(BatchKind::Sent);
-    const std::string header = batch_header(ui->Call->text().toStdString(), k, n);
+    const std::string header = batch_header(call, k, n);
 
     batch_qsos = std::move(batch);
+    // Send ALL and Save take as many rows as the count shows, so a shorter
+    // batch shows its own size.
+    if (n < ui->QSOCount->value()) {
+        ui->QSOCount->setValue(n);
+    }
     ui->qtcsg->clearContents();
-    ui->qtcsg->setRowCount(std::max(10, n));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         ui->qtcsg->setCell(r + 1, 0, q(rows[r].utc));
         ui->qtcsg->setCell(r + 1, 1, q(rows[r].call));
@@ -159,7 +178,9 @@ void TSend::btnSendAllClick() {
 void TSend::btnSaveClick() {
     const std::vector<std::string> lines =
         sent_batch_lines(ui->qtc_label->text().toStdString(), row_texts(ui->QSOCount->value()));
-    save_sent_batch(ui->Call->text().toStdString(), lines, batch_qsos);
+    const std::string call = ui->Call->text().toStdString();
+    save_sent_batch(call, lines, batch_qsos);
+    show_exchanged(count_stored_qtcs(call));
     request_app_end();
 }
 
@@ -172,6 +193,11 @@ void TSend::btnCancelClick() {
                     kMbYesNo | kMbIconQuestion) == kIdYes) {
         request_app_end();
     }
+}
+
+void TSend::show_exchanged(const QtcCount& count) {
+    const std::string call = ui->Call->text().toStdString();
+    ui->exchanged_label->setText(call.empty() ? QString() : q(qtcs_exchanged_text(call, count)));
 }
 
 std::array<QPushButton*, 10> TSend::send_buttons() const {

@@ -15,6 +15,7 @@ class QPushButton;
 namespace nordvane {
 
 class MixWLogLines;
+struct QtcCount;
 class MixWLogPreload;
 
 // The Send dialog: builds a batch from the unused contacts of MixW's log,
@@ -44,6 +45,8 @@ class TSend : public QDialog {
     void btnCancelClick();
     void SendQSO(QObject* Sender, int k);
 
+    // "Q1ABC: 4 of 10 QTCs exchanged" beside the call; nothing without one.
+    void show_exchanged(const QtcCount& count);
     std::array<QPushButton*, 10> send_buttons() const;
     // The text of a table cell, row 0 being the title row; rows past the
     // table read empty.

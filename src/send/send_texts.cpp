@@ -14,6 +14,10 @@ std::string row_text(const BatchRow& row) {
     return row.utc + "-" + row.call + "-" + row.nr;
 }
 
+std::string no_qtcs_left_text(std::string_view call, int exchanged) {
+    return std::to_string(exchanged) + " QTCs already exchanged with " + upper_ascii(call) + ".";
+}
+
 std::string found_in_log_text(int count) {
     return "QSOs (" + std::to_string(count) + " found in log)";
 }

@@ -15,6 +15,10 @@ inline constexpr const char* kExitWithoutMarkingText =
     "Do you want to exit without marking the QTC as sent? QSOs visible on the screen will be "
     "reused next time.";
 
+// "10 QTCs already exchanged with Q1ABC.": Generate refuses, the rules
+// allowing no more QTCs with that station.
+std::string no_qtcs_left_text(std::string_view call, int exchanged);
+
 // The three cells of one row of the batch table.
 struct BatchRow {
     std::string utc;

@@ -3,6 +3,7 @@
 #include "common/text_file.h"
 #include "receive/receive_dialog.h"
 #include "store/data_store.h"
+#include "store/qtc_count.h"
 #include "support/gui_test_support.h"
 #include "support/temp_env.h"
 
@@ -77,6 +78,17 @@ struct Env {
     }
 };
 
+// A stored batch of n QTC lines for call in folder (relative to the data
+// folder), named with the given number.
+void store_batch(const Env& env, const std::string& folder, int number, const std::string& call,
+                 int n) {
+    std::string text = "QTC from " + call + "\r\nQTC 1/1\r\n\r\n";
+    for (int q = 0; q < n; ++q) {
+        text += "1200-Q8ZZ-" + std::to_string(q + 1) + "\r\n";
+    }
+    test::spit(env.data(folder + "/" + batch_file_name(number, call)), text);
+}
+
 } // namespace
 
 class ReceiveDialogTest : public QObject {
@@ -92,6 +104,9 @@ class ReceiveDialogTest : public QObject {
     void failedSaveKeepsTheDialog();
     void cancelAsksOnlyWhenHeaderOrFirstRowHoldsText();
     void requestsTransmitTheirTextsOnAnyRow();
+    void exchangedCountFollowsTheCall();
+    void saveAsksWhenTheBatchPassesTheLimit_data();
+    void saveAsksWhenTheBatchPassesTheLimit();
 };
 
 void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
@@ -342,6 +357,104 @@ void ReceiveDialogTest::requestsTransmitTheirTextsOnAnyRow() {
     QVERIFY(env.boxes.shown().empty());
     QVERIFY(!app_end_requested());
     QVERIFY(env.received_files().empty());
+}
+
+void ReceiveDialogTest::exchangedCountFollowsTheCall() {
+    Env env;
+    store_batch(env, "sent/used", 1, "Q2XYZ", 3);
+    store_batch(env, "received", 1, "Q2XYZ", 4);
+    store_batch(env, "received", 2, "Q1ABC", 2);
+    store_batch(env, "received/used", 3, "Q1ABC/P", 9);
+    {
+        env.open(QStringLiteral("q2xyz"));
+        QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
+                 QStringLiteral("Q2XYZ: 7 of 10 QTCs exchanged"));
+    }
+    TReceive& dialog = env.open(QString());
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QLabel* label = env.get<QLabel>("exchanged_label");
+    QCOMPARE(label->text(), QString());
+    QLineEdit* call = env.get("Call");
+    QVERIFY(call->hasFocus());
+    QTest::keyClicks(call, "q1abc");
+    // Typing reads nothing; leaving the field does.
+    QCOMPARE(label->text(), QString());
+    QTest::keyClick(call, Qt::Key_Tab);
+    QVERIFY(!call->hasFocus());
+    QCOMPARE(label->text(), QStringLiteral("Q1ABC: 2 of 10 QTCs exchanged"));
+
+    call->setFocus();
+    QTest::keyClicks(call, "/p");
+    env.get("UTC1")->setFocus();
+    QCOMPARE(label->text(), QStringLiteral("Q1ABC/P: 9 of 10 QTCs exchanged"));
+
+    call->setFocus();
+    QTest::keyClick(call, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(call, Qt::Key_Backspace);
+    env.get("QTCno")->setFocus();
+    QCOMPARE(label->text(), QString());
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(dialog.isVisible());
+}
+
+void ReceiveDialogTest::saveAsksWhenTheBatchPassesTheLimit_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<int>("after");
+
+    // 9 stored for Q2XYZ: 2 sent, 3 sent/used, 4 received/used.
+    QTest::newRow("to 10 saves without a question") << "Q2XYZ" << 1 << 0 << 10;
+    QTest::newRow("to 12, No keeps the dialog") << "q2xyz" << 3 << int(kIdNo) << 12;
+    QTest::newRow("to 12, Yes saves") << "Q2XYZ" << 3 << int(kIdYes) << 12;
+    QTest::newRow("another station is not near the limit") << "Q2XY" << 10 << 0 << 10;
+}
+
+void ReceiveDialogTest::saveAsksWhenTheBatchPassesTheLimit() {
+    QFETCH(QString, call);
+    QFETCH(int, rows);
+    QFETCH(int, answer);
+    QFETCH(int, after);
+    Env env;
+    store_batch(env, "sent", 1, "Q2XYZ", 2);
+    store_batch(env, "sent/used", 2, "Q2XYZ", 3);
+    store_batch(env, "received/used", 1, "Q2XYZ", 4);
+    TReceive& dialog = env.open(call);
+    env.type("QTCno", "5/3");
+    for (int r = 1; r <= rows; ++r) {
+        env.type(QStringLiteral("UTC%1").arg(r), QStringLiteral("13%1").arg(r + 10));
+        env.type(QStringLiteral("Call%1").arg(r), QStringLiteral("Q7A"));
+        env.type(QStringLiteral("NR%1").arg(r), QString::number(r));
+    }
+    if (answer != 0) {
+        env.boxes.answer(answer);
+    }
+    env.click("btnSave");
+
+    const std::string name = batch_file_name(2, call.toStdString());
+    if (answer == 0) {
+        QVERIFY(env.boxes.shown().empty());
+    } else {
+        QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env.boxes.shown()[0].text,
+                 QStringLiteral("This batch takes the QTCs exchanged with Q2XYZ to %1 (the rules "
+                                "allow 10). Save anyway?")
+                     .arg(after));
+        QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(env.boxes.shown()[0].flags, 36);
+    }
+    if (answer == kIdNo) {
+        QVERIFY(!fs::exists(env.data("received/" + name)));
+        QVERIFY(!app_end_requested());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(env.get("QTCno")->text(), QStringLiteral("5/3"));
+        QCOMPARE(env.get(QStringLiteral("Call%1").arg(rows))->text(), QStringLiteral("Q7A"));
+        return;
+    }
+    QVERIFY(app_end_requested());
+    QCOMPARE(count_stored_qtcs(call.toStdString()).exchanged(), after);
+    QVERIFY(fs::exists(env.data("received/" + name)));
 }
 
 } // namespace nordvane

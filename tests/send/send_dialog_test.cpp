@@ -5,6 +5,7 @@
 #include "send/send_dialog.h"
 #include "send/string_grid.h"
 #include "store/data_store.h"
+#include "store/qtc_count.h"
 #include "support/gui_test_support.h"
 #include "support/temp_env.h"
 
@@ -151,7 +152,10 @@ class SendDialogTest : public QObject {
     void generateWithoutCallOnlyAsksForIt();
     void generateWithZeroGivesAnEmptyBatchThatCanBeSaved();
     void saveStoresTheBatchMarksItsContactsAndEnds();
-    void saveCoversMoreThanTenRows();
+    void settingAboveTenMakesBatchesOfTen();
+    void generateKeepsTheQtcRules_data();
+    void generateKeepsTheQtcRules();
+    void partnersContactsWaitForTheNextStation();
     void sizeAndCallChangedAfterGenerate();
     void callWithASlashIsSavedUnderAnEncodedName();
     void failedSaveKeepsTheDialogAndUsedLog();
@@ -161,6 +165,45 @@ class SendDialogTest : public QObject {
     void unreadableLogLeavesOnlyCancel();
     void startTakesTheEarlyReadAndReadsAgainWhenItFailed();
 };
+
+// Stores batches as "folder/CALL:n ...": a batch of n QTC lines (and a "--"
+// placeholder row each) for CALL in that folder, the name holding the call
+// as written.
+void store_batches(const Env& env, const QString& batches) {
+    int number = 0;
+    for (const QString& batch : batches.split(' ', Qt::SkipEmptyParts)) {
+        QString folder_name;
+        for (const char* f : {"sent/used", "received/used", "sent", "received"}) {
+            if (batch.startsWith(QLatin1String(f) + '/')) {
+                folder_name = QLatin1String(f);
+                break;
+            }
+        }
+        const qsizetype colon = batch.lastIndexOf(':');
+        const std::string folder = folder_name.toStdString();
+        const std::string call =
+            batch.mid(folder_name.size() + 1, colon - folder_name.size() - 1).toStdString();
+        const int qtcs = batch.mid(colon + 1).toInt();
+        const bool sent = folder.rfind("sent", 0) == 0;
+        std::string text = sent ? "QTC for " + call + "\r\nQTC 9/9 9/9\r\n--\r\n"
+                                : "QTC from " + call + "\r\nQTC 9/9\r\n\r\n";
+        for (int q = 0; q < qtcs; ++q) {
+            text += "1200-Q8ZZ-" + std::to_string(q + 1) + "\r\n";
+        }
+        text += "--\r\n";
+        char name[32];
+        std::snprintf(name, sizeof name, "%03d_", ++number);
+        test::spit(env.data(folder + "/" + name + encode_call(call) + ".txt"), text);
+    }
+}
+
+QList<int> numbers(const QString& text) {
+    QList<int> out;
+    for (const QString& piece : text.split(' ', Qt::SkipEmptyParts)) {
+        out << piece.toInt();
+    }
+    return out;
+}
 
 void SendDialogTest::stringGridKeepsItsCellsAndReadsEmptyOutside() {
     StringGrid grid;
@@ -200,6 +243,7 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
+    QCOMPARE(env.get<QLabel>("exchanged_label")->text(), QString());
     StringGrid* table = env.get<StringGrid>("qtcsg");
     QVERIFY(!table->isEnabled());
     QStringList titles;
@@ -281,7 +325,8 @@ void SendDialogTest::countAndSettingDecideSizeAndStart_data() {
     QTest::newRow("setting 0 leaves the choice") << 0 << 25 << "Q1ABC" << 10 << 0 << -1 << 0;
     QTest::newRow("setting 0, 1 contact") << 0 << 1 << "Q1ABC" << 1 << 0 << -1 << 0;
     QTest::newRow("setting 10, 4 contacts") << 10 << 4 << "Q1ABC" << 4 << 4 << 4 << 4;
-    QTest::newRow("setting 15, 12 contacts") << 15 << 12 << "Q1ABC" << 12 << 12 << 12 << 10;
+    // A series holds at most 10 QTCs.
+    QTest::newRow("setting 15, 12 contacts") << 15 << 12 << "Q1ABC" << 10 << 10 << 10 << 10;
     QTest::newRow("setting 10, 10 contacts") << 10 << 10 << "Q1ABC" << 10 << 10 << 10 << 10;
     QTest::newRow("no call waits for one") << 10 << 25 << "" << 10 << 10 << -1 << 0;
 }
@@ -383,16 +428,170 @@ void SendDialogTest::saveStoresTheBatchMarksItsContactsAndEnds() {
     }
 }
 
-void SendDialogTest::saveCoversMoreThanTenRows() {
+void SendDialogTest::settingAboveTenMakesBatchesOfTen() {
     const std::vector<std::string> lines = contacts(12);
     Env env(15, lines);
     env.open(QStringLiteral("Q1ABC"));
+    QCOMPARE(env.get<StringGrid>("qtcsg")->rowCount(), 10);
     env.click("btnSendAll");
-    QVERIFY(env.message().contains("***  " + expected_rows(lines, 11, 1).first() + "  ******"));
+    QVERIFY(env.message().contains("***  " + expected_rows(lines, 9, 1).first() + "  ******"));
+    QVERIFY(!env.message().contains(expected_rows(lines, 10, 1).first()));
     env.click("btnSave");
     QCOMPARE(file_lines(env.data("sent/001_Q1ABC.txt")),
-             (QStringList{"QTC for Q1ABC", "QTC 1/12 1/12", "--"} + expected_rows(lines, 0, 12)));
-    QCOMPARE(env.used_log(), qstrings(lines));
+             (QStringList{"QTC for Q1ABC", "QTC 1/10 1/10", "--"} + expected_rows(lines, 0, 10)));
+    QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 10}));
+}
+
+void SendDialogTest::generateKeepsTheQtcRules_data() {
+    QTest::addColumn<int>("setting"); // 0: the operator sets the size
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("log_calls"); // "index:call" replacing contacts of the log
+    QTest::addColumn<QString>("stored");    // see store_batches
+    QTest::addColumn<QString>("batch");     // log indexes in the batch; "" refuses
+    QTest::addColumn<int>("exchanged");
+
+    QTest::newRow("nothing exchanged") << 5 << 5 << "Q1ABC"
+                                       << ""
+                                       << ""
+                                       << "0 1 2 3 4" << 0;
+    QTest::newRow("own contacts before, among and after the batch") << 5 << 5 << "Q1ABC"
+                                                                    << "0:Q1ABC 3:q1abc 9:Q1ABC"
+                                                                    << ""
+                                                                    << "1 2 4 5 6" << 0;
+    QTest::newRow("own contacts only count for their station") << 5 << 5 << "Q1ABC"
+                                                               << "0:Q1ABC/P 1:Q1ABC 2:Q2XYZ"
+                                                               << "sent/Q1ABC/P:9 received/Q2XYZ:10"
+                                                               << "0 2 3 4 5" << 0;
+    QTest::newRow("portable partner") << 5 << 5 << "q1abc/p"
+                                      << "0:Q1ABC/P 1:Q1ABC"
+                                      << "sent/Q1ABC:10 sent/used/Q1ABC/P:2"
+                                      << "1 2 3 4 5" << 2;
+    QTest::newRow("7 exchanged leave 3 of 5")
+        << 5 << 5 << "Q1ABC"
+        << "1:Q1ABC"
+        << "sent/Q1ABC:2 received/used/Q1ABC:4 sent/used/q1abc:1"
+        << "0 2 3" << 7;
+    QTest::newRow("7 exchanged leave 3 of 10") << 10 << 10 << "Q1ABC"
+                                               << ""
+                                               << "received/Q1ABC:7"
+                                               << "0 1 2" << 7;
+    QTest::newRow("7 exchanged, operator asks 8") << 0 << 8 << "Q1ABC"
+                                                  << ""
+                                                  << "sent/used/Q1ABC:3 received/used/Q1ABC:4"
+                                                  << "0 1 2" << 7;
+    QTest::newRow("operator asks 2 of the 3 left") << 0 << 2 << "Q1ABC"
+                                                   << ""
+                                                   << "sent/Q1ABC:7"
+                                                   << "0 1" << 7;
+    QTest::newRow("10 exchanged") << 10 << 10 << "Q1ABC"
+                                  << ""
+                                  << "sent/Q1ABC:5 received/Q1ABC:3 received/used/Q1ABC:2"
+                                  << "" << 10;
+    QTest::newRow("13 exchanged") << 5 << 5 << "Q1ABC"
+                                  << "0:Q1ABC"
+                                  << "sent/used/Q1ABC:10 received/Q1ABC:3"
+                                  << "" << 13;
+    QTest::newRow("13 exchanged, operator asks 0") << 0 << 0 << "Q1ABC"
+                                                   << ""
+                                                   << "received/used/Q1ABC:13"
+                                                   << "" << 13;
+    QTest::newRow("only the partner's contacts left") << 10 << 10 << "Q1ABC"
+                                                      << "0:Q1ABC 1:Q1ABC 2:Q1ABC"
+                                                      << ""
+                                                      << "" << 0;
+}
+
+void SendDialogTest::generateKeepsTheQtcRules() {
+    QFETCH(int, setting);
+    QFETCH(int, asked);
+    QFETCH(QString, call);
+    QFETCH(QString, log_calls);
+    QFETCH(QString, stored);
+    QFETCH(QString, batch);
+    QFETCH(int, exchanged);
+    // 12 contacts, or 3 when the log is to hold only the partner's.
+    std::vector<std::string> lines = contacts(
+        QTest::currentDataTag() == QByteArray("only the partner's contacts left") ? 3 : 12);
+    for (const QString& entry : log_calls.split(' ', Qt::SkipEmptyParts)) {
+        const int at = entry.section(':', 0, 0).toInt();
+        lines[at] = contact(entry.section(':', 1).toStdString(), 18, at, "0" + std::to_string(at));
+    }
+    Env env(setting, lines);
+    store_batches(env, stored);
+    const int k = next_batch_number(BatchKind::Sent);
+    env.open(call);
+    QSpinBox* size = env.get<QSpinBox>("QSOCount");
+    const QString upper = call.toUpper();
+    if (setting == 0) {
+        // Before any batch the count of the call given at start shows.
+        QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
+                 QStringLiteral("%1: %2 of 10 QTCs exchanged").arg(upper).arg(exchanged));
+        size->setValue(asked);
+        env.click("btnGenerate");
+    }
+    QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
+             QStringLiteral("%1: %2 of 10 QTCs exchanged").arg(upper).arg(exchanged));
+
+    if (exchanged >= 10) {
+        // Refused: one error box, nothing generated.
+        QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env.boxes.shown()[0].text,
+                 QStringLiteral("%1 QTCs already exchanged with %2.").arg(exchanged).arg(upper));
+        QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+        QCOMPARE(env.boxes.shown()[0].flags, 16);
+        QCOMPARE(env.rows(), QStringList(10, "--"));
+        QCOMPARE(env.get<QLabel>("qtc_label")->text(),
+                 QStringLiteral("QTC for ......\nQTC .../..."));
+        QVERIFY(!env.button("btnSave")->isEnabled());
+        QVERIFY(!env.button("btnSendAll")->isEnabled());
+        QVERIFY(env.enabled_send_buttons().isEmpty());
+        return;
+    }
+    QVERIFY(env.boxes.shown().empty());
+    QStringList expected;
+    for (const int i : numbers(batch)) {
+        expected += expected_rows(lines, i, 1);
+    }
+    const int n = static_cast<int>(expected.size());
+    QCOMPARE(env.rows().mid(0, n), expected);
+    QCOMPARE(env.rows().mid(n), QStringList(10 - n, "--"));
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(),
+             QStringLiteral("QTC for %1\r\nQTC %2/%3 %2/%3").arg(upper).arg(k).arg(n));
+    QCOMPARE(size->value(), n);
+    QCOMPARE(env.enabled_send_buttons().size(), n);
+
+    // The file holds the batch and no more; only its contacts are used.
+    env.click("btnSave");
+    const fs::path saved = env.data("sent/" + batch_file_name(k, call.toStdString()));
+    QCOMPARE(file_lines(saved).mid(3), expected);
+    std::vector<std::string> used;
+    for (const int i : numbers(batch)) {
+        used.push_back(lines[i]);
+    }
+    QCOMPARE(env.used_log(), qstrings(used));
+    QVERIFY(exchanged + n <= 10);
+    QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
+             QStringLiteral("%1: %2 of 10 QTCs exchanged").arg(upper).arg(exchanged + n));
+}
+
+void SendDialogTest::partnersContactsWaitForTheNextStation() {
+    std::vector<std::string> lines = contacts(6);
+    lines[1] = contact("Q2XYZ", 18, 1, "002");
+    Env env(3, lines);
+    env.open(QStringLiteral("Q2XYZ"));
+    QCOMPARE(env.rows().mid(0, 3), expected_rows(lines, 0, 1) + expected_rows(lines, 2, 2));
+    env.click("btnSave");
+    QCOMPARE(env.used_log(), qstrings({lines[0], lines[2], lines[3]}));
+
+    // The next station gets the contact with Q2XYZ first.
+    env.dialog.reset();
+    reset_app_end_for_testing();
+    env.open(QStringLiteral("Q3AB"));
+    QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
+    QCOMPARE(env.rows().mid(0, 3), expected_rows(lines, 1, 1) + expected_rows(lines, 4, 2));
+    QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
+             QStringLiteral("Q3AB: 0 of 10 QTCs exchanged"));
 }
 
 void SendDialogTest::sizeAndCallChangedAfterGenerate() {
@@ -507,7 +706,7 @@ void SendDialogTest::cancelAndCloseAskOnlyWithABatchOnScreen() {
 void SendDialogTest::sendLineAndSendAllTransmitTheirTexts() {
     Env env(3, {contact("Q1AA", 9, 13, "015"), contact("Q1AB", 9, 14, "016"),
                 contact("Q1ABC", 9, 15, "017")});
-    env.open(QStringLiteral("Q1ABC"));
+    env.open(QStringLiteral("Q2XYZ"));
     env.click("btnSend3");
     QCOMPARE(env.message(),
              QStringLiteral("*** #3: 0915-Q1ABC-017 * 0915-Q1ABC-017 * 0915-Q1ABC-017  ***\r\n"));
@@ -516,7 +715,7 @@ void SendDialogTest::sendLineAndSendAllTransmitTheirTexts() {
              QStringLiteral("*** #1: 0913-Q1AA-015 * 0913-Q1AA-015 * 0913-Q1AA-015  ***\r\n"));
     env.click("btnSendAll");
     QCOMPARE(env.message(),
-             QStringLiteral("******  QTC  for  Q1ABC          QTC  1/3  1/3   ***  --   ***  "
+             QStringLiteral("******  QTC  for  Q2XYZ          QTC  1/3  1/3   ***  --   ***  "
                             "0913-Q1AA-015   ***  0914-Q1AB-016   ***  0915-Q1ABC-017  "
                             "******\r\n"));
     // Transmitting stores nothing and leaves the dialog as it was.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nordvane {
+
+// The contest rules allow at most this many QTCs between two stations, sent
+// and received together, over any number of batches.
+inline constexpr int kMaxQtcsPerStation = 10;
+
+// The QTCs exchanged with one station: QTC lines of the stored batches sent
+// to it and received from it.
+struct QtcCount {
+    int sent = 0;
+    int received = 0;
+    int exchanged() const { return sent + received; }
+    // What the rules still allow; 0 when the limit is reached or passed.
+    int left() const;
+};
+
+// The station a batch file belongs to: the text after the last '_' of its
+// name, with every ".txt" and then every ".TXT" removed, decoded as the store
+// encodes calls (Q1ABC%2FP -> Q1ABC/P). A name without '_' names no station.
+std::optional<std::string> batch_file_station(std::string_view file_name);
+
+// The QTC lines of a batch file's text: the lines after its three header
+// lines, leaving out "--" placeholder rows and empty lines.
+int count_qtc_lines(std::string_view batch_text);
+
+// Stations are told apart by their calls with letter case ignored; a
+// portable call (Q1ABC/P) is a station of its own.
+std::string station_key(std::string_view call);
+
+// The stored QTC counts of every station, keyed by station_key.
+struct StoredQtcCounts {
+    std::map<std::string, QtcCount> stations;
+    QtcCount of(std::string_view call) const;
+};
+
+// Reads the batch files (names ending in ".txt", any letter case) directly in
+// "sent", "sent/used", "received" and "received/used", each folder listed and
+// each file read once. Missing folders count nothing; a batch file that cannot
+// be read fails with: Unable to open file "<path>"
+StoredQtcCounts count_stored_qtcs();
+
+// The same for one station: the folders are listed, and only the batch files
+// named for that station are read.
+QtcCount count_stored_qtcs(std::string_view call);
+
+// "Q1ABC: 4 of 10 QTCs exchanged".
+std::string qtcs_exchanged_text(std::string_view call, const QtcCount& count);
+
+} // namespace nordvane
