@@ -20,11 +20,8 @@ namespace nordvane {
 namespace {
 
 int unknown_argument(const std::string& argument) {
-    message_box(QStringLiteral("Unknown argument \"%1\".\n\nStart Nordvane with -send [CALL] or "
-                               "-receive [CALL] (\"/\" may stand for \"-\"), or without arguments "
-                               "for the settings.")
-                    .arg(QString::fromStdString(argument)),
-                QStringLiteral("Error"), kMbIconError);
+    message_box(QString::fromStdString(unknown_argument_text(argument)), QStringLiteral("Error"),
+                kMbIconError);
     return 2;
 }
 
