@@ -116,6 +116,11 @@ bool enum_windows_proc(WindowSystem& windows, WindowHandle window) {
         throw;
     }
     windows.set_foreground_window(previous);
+    // The events that came in while the keys were out, the operator's
+    // clicks among them, are handled while the transmission still runs, so
+    // a click made during the pauses is dropped like one made between two
+    // key events instead of starting a send once this one is over.
+    pump_events();
     return true;
 }
 

@@ -27,8 +27,9 @@ void send_to_mixw(const std::string& text, WindowSystem& windows);
 // enumeration goes on to the last window.
 bool enum_windows_proc(WindowSystem& windows, WindowHandle window);
 
-// What runs after each key event so the program's own windows stay alive
-// (the GUI installs its event processing here).
+// What runs after each key event, and once more after the keyboard is given
+// back, so the program's own windows stay alive (the GUI installs its event
+// processing here). transmission_running() is true throughout.
 void set_event_pump(std::function<void()> pump);
 
 // True while send_to_mixw runs: the GUI drops the operator's clicks, keys

@@ -142,8 +142,8 @@ def run_desktop(folder, env):
     for text in ("QTC 1/2", "AGN 2"):
         tell(caller, "send " + text)
         reply = read_line(caller, "send " + text)
-        check(reply == "done focus=%s pumps=%d pings=0" % (hex(own), 6 * len(matching)),
-              "after %r: focus back on the caller, 6 pumps per window, its own window not "
+        check(reply == "done focus=%s pumps=%d pings=0" % (hex(own), 7 * len(matching)),
+              "after %r: focus back on the caller, 7 pumps per window, its own window not "
               "pinged: %r" % (text, reply))
         handovers = slurp(focus_log)[logged:].splitlines()
         logged += len("".join(line + "\n" for line in handovers))

@@ -39,7 +39,8 @@ Log matched(WindowHandle window, const std::string& title, WindowHandle target,
             "SendInput 11 up",
             "pump",
             "Sleep 50",
-            "SetForegroundWindow " + std::to_string(previous)};
+            "SetForegroundWindow " + std::to_string(previous),
+            "pump"};
 }
 
 Log skipped(WindowHandle window) {
@@ -143,7 +144,7 @@ TEST_F(BridgeTest, titleMatchIsACaseSensitiveSubstringOfTheFirst127Bytes) {
         if (c.target == 0) {
             EXPECT_EQ(log, concat({{"EnumWindows message.txt=x\r\n"}, skipped(7)}));
         } else {
-            ASSERT_EQ(log.size(), 21u);
+            ASSERT_EQ(log.size(), 22u);
             EXPECT_EQ(log[3], "FindWindowA " + c.title.substr(0, 127));
             EXPECT_EQ(log[5], "SetForegroundWindow 7");
         }
@@ -160,7 +161,7 @@ TEST_F(BridgeTest, settingIsReadAgainForEveryVisibleWindow) {
     const Log log = send(windows, "QRV", [&pumps] {
         if (++pumps == 1) {
             write_reg_string(kMixWWindowTitle, "Other");
-        } else if (pumps == 7) {
+        } else if (pumps == 8) {
             write_reg_string(kMixWWindowTitle, "");
         }
     });
@@ -189,7 +190,7 @@ TEST_F(BridgeTest, aSendAskedForFromThePumpDuringASendDoesNothing) {
     EXPECT_EQ(log, concat({{"EnumWindows message.txt=QTC 1/10\r\n"},
                            matched(2, "MixW 3.2 - Q1TEST", 2, kCaller)}));
     EXPECT_TRUE(platform.log.empty());
-    EXPECT_EQ(running, std::vector<bool>(6, true));
+    EXPECT_EQ(running, std::vector<bool>(7, true));
     EXPECT_FALSE(transmission_running());
 
     // Once it is over, the next send goes out.
@@ -206,7 +207,9 @@ TEST_F(BridgeTest, aFailingStepStillReleasesTheKeysAndGivesTheKeyboardBack) {
         concat({{"EnumWindows message.txt=x\r\n"}, matched(2, "MixW 3.2 - Q1TEST", 2, kCaller)});
     const std::size_t first = 5; // SetForegroundWindow 2
     ASSERT_EQ(whole[first], "SetForegroundWindow 2");
-    for (std::size_t failing = first; failing < whole.size(); ++failing) {
+    // Up to giving the keyboard back; the events pumped after that find the
+    // keys released and the keyboard given back already.
+    for (std::size_t failing = first; failing + 1 < whole.size(); ++failing) {
         SCOPED_TRACE("failing at " + std::to_string(failing) + ": " + whole[failing]);
         RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, kCaller);
         const auto fail_here = [&windows, failing] {
