@@ -91,8 +91,8 @@ bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const cha
 
 // What an unread field shows: a blank, the special text of the spin box's
 // lowest value. Date and count fields get a lowest value of their own below
-// the real range; a time field has none, so its blank is 00:00 until the
-// operator changes the time.
+// the real range; a time field has none, so its blank stands on 00:00, and
+// an operator who wants 00:00 steps the time up and back.
 const QString kBlank = QStringLiteral(" ");
 
 void show_blank(QWidget* field) {
@@ -232,8 +232,7 @@ void TSettings::FormCreate() {
 void TSettings::mark_unread(QWidget* field, const QString& what, const char* stored) {
     show_blank(field);
     unread.push_back({field, what, stored});
-    // Any change the operator makes sets the field; a time typed over the
-    // blank that equals 00:00 sets it too.
+    // Any change the operator makes sets the field.
     const auto set = [this, field] { field_set(field); };
     if (auto* count = qobject_cast<QSpinBox*>(field)) {
         connect(count, &QSpinBox::valueChanged, this, set);
@@ -241,11 +240,6 @@ void TSettings::mark_unread(QWidget* field, const QString& what, const char* sto
         connect(date, &QDateEdit::dateChanged, this, set);
     } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
         connect(time, &QTimeEdit::timeChanged, this, set);
-        connect(time, &QTimeEdit::editingFinished, this, [this, time] {
-            if (!time->text().trimmed().isEmpty()) {
-                field_set(time);
-            }
-        });
     } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
         connect(line, &QLineEdit::textChanged, this, set);
     }

@@ -62,7 +62,10 @@ class BridgeTest : public ::testing::Test {
         create_data_folders();
         env.configure("", "2025-01-01 00:00", "2025-12-31 23:59", 10, "MixW");
     }
-    void TearDown() override { set_event_pump(nullptr); }
+    void TearDown() override {
+        set_event_pump(nullptr);
+        set_window_system_factory(nullptr);
+    }
 
     // Sends text on the given desktop with a pump that is logged (and may
     // do more).
@@ -186,7 +189,6 @@ TEST_F(BridgeTest, aSendAskedForFromThePumpDuringASendDoesNothing) {
         send_to_mixw("AGN 3", windows);
         EXPECT_EQ(test::slurp(env.data() / "message.txt"), "QTC 1/10\r\n");
     });
-    set_window_system_factory(nullptr);
     EXPECT_EQ(log, concat({{"EnumWindows message.txt=QTC 1/10\r\n"},
                            matched(2, "MixW 3.2 - Q1TEST", 2, kCaller)}));
     EXPECT_TRUE(platform.log.empty());

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace nordvane {
 namespace fs = std::filesystem;
@@ -412,8 +413,8 @@ void ReceiveDialogTest::requestsDuringASendStartNothing() {
     env.type("QTCno", "1/1");
     env.fill({{1, "1512", "Q3AB", "1"}});
     test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
-    set_window_system_factory(test::borrowed(windows));
-    set_event_pump([&] {
+    std::optional<test::InstalledDesktop> desktop;
+    desktop.emplace(windows, [&] {
         windows.log.push_back("pump");
         for (const char* button :
              {"AGN2", "CFM1", "btnAgnHeader", "AGN3", "btnSave", "btnCancel"}) {
@@ -423,8 +424,7 @@ void ReceiveDialogTest::requestsDuringASendStartNothing() {
     });
     env.boxes.answer(kIdYes);
     env.click("AGN3");
-    set_event_pump(nullptr);
-    set_window_system_factory(nullptr);
+    desktop.reset();
 
     test::Log keys;
     for (const std::string& call : windows.log) {
@@ -435,7 +435,9 @@ void ReceiveDialogTest::requestsDuringASendStartNothing() {
     QCOMPARE(keys, (test::Log{"EnumWindows message.txt=AGN #3??? AGN #3???\r\n",
                               "SendInput 11 down", "SendInput 10 down", "SendInput 7B down",
                               "SendInput 7B up", "SendInput 10 up", "SendInput 11 up"}));
-    QCOMPARE(windows.log.back(), std::string("SetForegroundWindow 900"));
+    // The keyboard back to the dialog, then the events that came meanwhile.
+    QCOMPARE(test::Log(windows.log.end() - 2, windows.log.end()),
+             (test::Log{"SetForegroundWindow 900", "pump"}));
     QCOMPARE(env.message(), QStringLiteral("AGN #3??? AGN #3???\r\n"));
     QVERIFY(env.boxes.shown().empty());
     QVERIFY(!app_end_requested());

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace nordvane {
 namespace fs = std::filesystem;
@@ -688,14 +689,13 @@ void SendDialogTest::requestsDuringASendStartNothing() {
     const QString alone = env.message();
 
     test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
-    set_window_system_factory(test::borrowed(windows));
-    set_event_pump([&] {
+    std::optional<test::InstalledDesktop> desktop;
+    desktop.emplace(windows, [&] {
         windows.log.push_back("pump");
         ask();
     });
     env.boxes.answer(kIdYes); // should a question open after all
     env.click(qPrintable(sending));
-    set_event_pump(nullptr);
 
     test::Log keys;
     for (const std::string& call : windows.log) {
@@ -706,7 +706,9 @@ void SendDialogTest::requestsDuringASendStartNothing() {
     QCOMPARE(keys, (test::Log{"EnumWindows message.txt=" + alone.toStdString(), "SendInput 11 down",
                               "SendInput 10 down", "SendInput 7B down", "SendInput 7B up",
                               "SendInput 10 up", "SendInput 11 up"}));
-    QCOMPARE(windows.log.back(), std::string("SetForegroundWindow 900"));
+    // The keyboard back to the dialog, then the events that came meanwhile.
+    QCOMPARE(test::Log(windows.log.end() - 2, windows.log.end()),
+             (test::Log{"SetForegroundWindow 900", "pump"}));
     QCOMPARE(env.message(), alone);
     QVERIFY(env.boxes.shown().empty());
     QVERIFY(!app_end_requested());
@@ -715,8 +717,9 @@ void SendDialogTest::requestsDuringASendStartNothing() {
 
     // Afterwards the request is handled as ever.
     windows.log.clear();
+    desktop.emplace(windows, [&windows] { windows.log.push_back("pump"); });
     ask();
-    set_window_system_factory(nullptr);
+    desktop.reset();
     QVERIFY(!windows.log.empty() || !env.boxes.shown().empty() || app_end_requested());
 }
 

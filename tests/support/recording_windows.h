@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/text_file.h"
+#include "mixw/bridge.h"
 #include "mixw/window_system.h"
 #include "store/data_store.h"
 
@@ -125,6 +126,23 @@ inline std::function<std::unique_ptr<WindowSystem>()> borrowed(RecordingWindows&
     };
     return [&windows] { return std::make_unique<Borrowed>(windows); };
 }
+
+// Makes windows the desktop of every send_to_mixw(text) and pump the event
+// pump for as long as it lives; a failed check that returns early leaves no
+// hook behind pointing at the ended test.
+class InstalledDesktop {
+  public:
+    InstalledDesktop(RecordingWindows& windows, std::function<void()> pump) {
+        set_window_system_factory(borrowed(windows));
+        set_event_pump(std::move(pump));
+    }
+    ~InstalledDesktop() {
+        set_event_pump(nullptr);
+        set_window_system_factory(nullptr);
+    }
+    InstalledDesktop(const InstalledDesktop&) = delete;
+    InstalledDesktop& operator=(const InstalledDesktop&) = delete;
+};
 
 // Is every key pressed in the log released again after its last press?
 inline bool keys_all_released(const Log& log) {
