@@ -29,4 +29,11 @@ StartRequest parse_command_line(const std::vector<std::string>& arguments) {
     return request;
 }
 
+std::string unknown_argument_text(const std::string& argument) {
+    return "Unknown argument \"" + argument +
+           "\".\n\nStart Nordvane with -send [CALL] or -receive [CALL], with -export OUTPUT "
+           "[HEADER_FILE] for the Cabrillo log (\"/\" may stand for \"-\"), or without arguments "
+           "for the settings.";
+}
+
 } // namespace nordvane

@@ -22,4 +22,8 @@ struct StartRequest {
 // program name).
 StartRequest parse_command_line(const std::vector<std::string>& arguments);
 
+// What the program says to a first argument it does not know: the argument,
+// then every way to start it.
+std::string unknown_argument_text(const std::string& argument);
+
 } // namespace nordvane

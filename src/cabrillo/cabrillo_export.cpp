@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <ostream>
+#include <string_view>
 
 namespace nordvane {
 
@@ -35,6 +36,17 @@ std::vector<std::string> cabrillo_header_template() {
         "ADDRESS-COUNTRY: ",
         "SOAPBOX: ",
     };
+}
+
+std::vector<std::string> read_header_file(const std::string& path) {
+    std::vector<std::string> lines = read_lines(path);
+    // An editor may save the file with a UTF-8 byte-order mark; it is no
+    // part of the first line.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (!lines.empty() && lines.front().starts_with(kBom)) {
+        lines.front().erase(0, kBom.size());
+    }
+    return lines;
 }
 
 const char* closing_text(const CbrResult& result) {
@@ -120,7 +132,7 @@ int run_export_command(const std::vector<std::string>& arguments, std::ostream& 
             return 1;
         }
         const std::vector<std::string> header =
-            arguments.size() > 2 ? read_lines(arguments[2]) : cabrillo_header_template();
+            arguments.size() > 2 ? read_header_file(arguments[2]) : cabrillo_header_template();
         std::vector<std::string> qso_lines;
         const CbrResult result = save_log_cbr(arguments[1], header, qso_lines);
         out << closing_message(result) << '\n';

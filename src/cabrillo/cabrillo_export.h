@@ -12,6 +12,10 @@ namespace nordvane {
 // which is part of the text (the operator types the value behind it).
 std::vector<std::string> cabrillo_header_template();
 
+// The lines of a header file as the export takes them: a byte-order mark at
+// its start is dropped. Fails as read_lines does.
+std::vector<std::string> read_header_file(const std::string& path);
+
 inline constexpr const char* kCbrSavedText = "CBR log file saved.";
 inline constexpr const char* kCbrLeftoversText =
     "CBR log has been saved, but some of the QTCs could not be matched to QSOs and were not "

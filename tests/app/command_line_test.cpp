@@ -38,5 +38,12 @@ TEST(ParseCommandLine, choosesThePathAndPassesTheCallAsTyped) {
     EXPECT_EQ(parse_command_line(V{"/EXPORT", "out.cbr"}).mode, StartMode::Export);
 }
 
+TEST(UnknownArgumentText, namesTheArgumentAndEveryWayToStart) {
+    EXPECT_EQ(unknown_argument_text("---send"),
+              "Unknown argument \"---send\".\n\nStart Nordvane with -send [CALL] or -receive "
+              "[CALL], with -export OUTPUT [HEADER_FILE] for the Cabrillo log (\"/\" may stand for "
+              "\"-\"), or without arguments for the settings.");
+}
+
 } // namespace
 } // namespace nordvane

@@ -410,6 +410,21 @@ TEST_F(CabrilloExportTest, commandLineExport) {
     EXPECT_EQ(err3.str(), "Usage: nordvane -export OUTPUT [HEADER_FILE]\n");
 }
 
+TEST_F(CabrilloExportTest, aByteOrderMarkOpeningTheHeaderFileIsDropped) {
+    write_log({test::mixw_contact("Q1ABC", june(14, 12, 0))});
+    const fs::path header = env.root() / "header.txt";
+    // Only the mark at the very start goes; the same bytes later are text.
+    test::spit(header, "\xEF\xBB\xBFSTART-OF-LOG: 3.0\r\nSOAPBOX: \xEF\xBB\xBFx\r\n");
+    std::ostringstream out_text;
+    std::ostringstream err_text;
+    ASSERT_EQ(
+        run_export_command({"-export", from_path(out), from_path(header)}, out_text, err_text), 0)
+        << err_text.str();
+    const std::string written = test::slurp(out);
+    EXPECT_TRUE(written.starts_with("START-OF-LOG: 3.0\r\nSOAPBOX: \xEF\xBB\xBFx\r\nQSO: "))
+        << written;
+}
+
 TEST(CabrilloCommand, unconfiguredCreatesTheDataFolderAndFails) {
     test::TempEnv env;
     std::ostringstream out;
