@@ -6,11 +6,19 @@
 #include "common/strings.h"
 #include "common/text_file.h"
 #include "mixw/bridge.h"
+#include "receive/qtc_paste.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "ui_receive_dialog.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -35,10 +43,20 @@ TReceive::TReceive(QWidget* owner, const QString& call)
             {ui->UTC5, ui->Call5, ui->NR5},          {ui->UTC6, ui->Call6, ui->NR6},
             {ui->UTC7, ui->Call7, ui->NR7},          {ui->UTC8, ui->Call8, ui->NR8},
             {ui->UTC9, ui->Call9, ui->NR9},          {ui->UTC10, ui->Call10, ui->NR10}};
-    for (const RowFields& row : rows) {
+    ui->Call->installEventFilter(this);
+    ui->QTCno->installEventFilter(this);
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const RowFields& row = rows[n];
         set_digits_only(row.utc);
         set_upper_case(row.call);
         set_digits_only(row.nr);
+        for (QLineEdit* field : {row.utc, row.call, row.nr}) {
+            field->installEventFilter(this);
+        }
+        // Not an operator's request: the fill sends and asks nothing, and
+        // must not be lost when the field loses the focus to MixW.
+        connect(row.utc, &QLineEdit::editingFinished, this,
+                [this, n] { run_guarded([this, n] { UTCExit(n); }); });
     }
 
     on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
@@ -90,6 +108,94 @@ void TReceive::CallExit() {
         call.empty() ? QString() : q(qtcs_exchanged_text(call, count_stored_qtcs(call))));
 }
 
+void TReceive::UTCExit(std::size_t n) {
+    const std::string filled = hour_filled_utc(typed_rows(), n);
+    if (q(filled) != rows[n].utc->text()) {
+        rows[n].utc->setText(q(filled));
+    }
+}
+
+bool TReceive::PasteBatch(QLineEdit* field, const QString& text) {
+    std::size_t first_row = 0;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        if (field == rows[n].utc || field == rows[n].call || field == rows[n].nr) {
+            first_row = n;
+        }
+    }
+    const std::optional<FormPaste> form =
+        paste_into_form(text.toStdString(), typed_rows(), first_row);
+    if (!form) {
+        return false;
+    }
+    const auto set = [](QLineEdit* edit, const std::string& value) {
+        if (edit->text() != q(value)) {
+            edit->setText(q(value));
+        }
+    };
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        set(rows[n].utc, form->rows[n].utc);
+        set(rows[n].call, form->rows[n].call);
+        set(rows[n].nr, form->rows[n].nr);
+    }
+    if (!form->qtc_no.empty()) {
+        set(ui->QTCno, form->qtc_no);
+    }
+    ui->paste_status->setText(q(paste_status_text(form->skipped, form->left_out)));
+    return true;
+}
+
+bool TReceive::eventFilter(QObject* watched, QEvent* event) {
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field == nullptr || field->isReadOnly()) {
+        return QDialog::eventFilter(watched, event);
+    }
+    // The pasted text is looked at before the field's filter drops its
+    // line ends.
+    const auto paste = [this, field](QClipboard::Mode mode) {
+        bool pasted = false;
+        run_operator_handler(
+            [&] { pasted = PasteBatch(field, QGuiApplication::clipboard()->text(mode)); });
+        return pasted;
+    };
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+            return paste(QClipboard::Clipboard);
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            return paste(QClipboard::Selection);
+        }
+        break;
+    case QEvent::ContextMenu: {
+        // The field's own menu, with its Paste going the same way as the keys.
+        QMenu* menu = field->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // Its Paste is the action connected to the field's paste(), by
+        // name or by address depending on the Qt version.
+        for (QAction* action : menu->actions()) {
+            if (QObject::disconnect(action, SIGNAL(triggered()), field, SLOT(paste())) ||
+                QObject::disconnect(action, &QAction::triggered, field, &QLineEdit::paste)) {
+                connect(action, &QAction::triggered, field, [this, field] {
+                    run_operator_handler([&] {
+                        if (!PasteBatch(field, QGuiApplication::clipboard()->text())) {
+                            field->paste();
+                        }
+                    });
+                });
+            }
+        }
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TReceive::FormShow() {
     if (!ui->Call->text().isEmpty()) {
         ui->QTCno->setFocus();
@@ -107,6 +213,14 @@ ReceivedRow TReceive::row_of(const RowFields& fields) {
             fields.nr->text().toStdString()};
 }
 
+std::vector<ReceivedRow> TReceive::typed_rows() const {
+    std::vector<ReceivedRow> typed;
+    for (const RowFields& row : rows) {
+        typed.push_back(row_of(row));
+    }
+    return typed;
+}
+
 int TReceive::Check(QLineEdit* utc, QLineEdit* call, QLineEdit* nr) {
     const RowCheck result = check_row(row_of({utc, call, nr}));
     if (result == RowCheck::Faulty) {
@@ -117,13 +231,9 @@ int TReceive::Check(QLineEdit* utc, QLineEdit* call, QLineEdit* nr) {
 }
 
 void TReceive::btnSaveClick() {
-    std::vector<ReceivedRow> typed;
-    for (const RowFields& row : rows) {
-        typed.push_back(row_of(row));
-    }
     const std::string call = ui->Call->text().toStdString();
     const ReceivedBatchCheck batch =
-        check_received_batch(call, ui->QTCno->text().toStdString(), typed);
+        check_received_batch(call, ui->QTCno->text().toStdString(), typed_rows());
     if (!batch.error.empty()) {
         message_box(q(batch.error), QStringLiteral("Error"), kMbIconError);
         return;

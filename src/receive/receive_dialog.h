@@ -5,11 +5,14 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class Receive;
 }
+class QEvent;
 class QLineEdit;
 
 namespace nordvane {
@@ -28,6 +31,9 @@ class TReceive : public QDialog {
     void closeEvent(QCloseEvent* event) override;
     // Escape does not close the dialog.
     void reject() override {}
+    // A paste into a field of the form (keys, context menu, middle button)
+    // that holds QTC lines fills the rows; any other paste is the field's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     struct RowFields {
@@ -41,6 +47,12 @@ class TReceive : public QDialog {
     void FormClose();
     // Shows the QTCs exchanged with the station in Call.
     void CallExit();
+    // A UTC of two digits in row n (0 for row 1) gets its hour.
+    void UTCExit(std::size_t n);
+    // Fills the rows from the row of field on with the QTCs of text and
+    // QTC no. with its header. False when text is no batch: an ordinary
+    // paste for the field.
+    bool PasteBatch(QLineEdit* field, const QString& text);
     void btnSaveClick();
     void btnCancelClick();
     void btnAgnHeaderClick();
@@ -50,6 +62,7 @@ class TReceive : public QDialog {
     int Check(QLineEdit* utc, QLineEdit* call, QLineEdit* nr);
 
     static ReceivedRow row_of(const RowFields& fields);
+    std::vector<ReceivedRow> typed_rows() const;
 
     std::unique_ptr<Ui::Receive> ui;
     QString initial_call;

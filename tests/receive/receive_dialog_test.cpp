@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -74,6 +76,50 @@ struct Env {
         edit->end(false);
         edit->paste();
     }
+    // The operator's paste into the field: the keys, or Paste in the
+    // field's context menu.
+    enum class PasteBy { CtrlV, ShiftInsert, Menu };
+    void operator_paste(const QString& field, const QString& text, PasteBy by) const {
+        QLineEdit* edit = get(field);
+        QGuiApplication::clipboard()->setText(text);
+        edit->setFocus();
+        switch (by) {
+        case PasteBy::CtrlV:
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case PasteBy::ShiftInsert:
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case PasteBy::Menu: {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                    edit->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(edit, &event);
+            QMenu* menu = edit->findChild<QMenu*>();
+            QVERIFY(menu != nullptr);
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith(QStringLiteral("&Paste"))) {
+                    paste = action;
+                }
+            }
+            QVERIFY(paste != nullptr && paste->isEnabled());
+            paste->trigger();
+            menu->close();
+            break;
+        }
+        }
+    }
+    // UTC, call and NR of rows 1 to 10, "|" between them.
+    QStringList rows() const {
+        QStringList shown;
+        for (int n = 1; n <= 10; ++n) {
+            shown << get(QStringLiteral("UTC%1").arg(n))->text() + "|" +
+                         get(QStringLiteral("Call%1").arg(n))->text() + "|" +
+                         get(QStringLiteral("NR%1").arg(n))->text();
+        }
+        return shown;
+    }
+    QString status() const { return get<QLabel>("paste_status")->text(); }
     void click(const QString& name) const {
         QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton);
     }
@@ -122,6 +168,10 @@ class ReceiveDialogTest : public QObject {
     void pastedFieldsReachTheFileWithoutControlCharacters_data();
     void pastedFieldsReachTheFileWithoutControlCharacters();
     void requestsDuringASendStartNothing();
+    void pastedBatchFillsRowsFromTheField_data();
+    void pastedBatchFillsRowsFromTheField();
+    void otherPastesStayInTheirField();
+    void leavingAUtcOfTwoDigitsFillsTheHour();
 };
 
 void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
@@ -556,6 +606,110 @@ void ReceiveDialogTest::requestsDuringASendStartNothing() {
     QVERIFY(!app_end_requested());
     QVERIFY(env.received_files().empty());
     QVERIFY(dialog.isVisible());
+}
+
+// A decoded batch pasted into any field fills the rows from the field's row
+// on, takes QTC no. from its header and leaves Call alone; skipped lines
+// are counted under the rows. Saving writes what the rows show.
+void ReceiveDialogTest::pastedBatchFillsRowsFromTheField_data() {
+    QTest::addColumn<int>("by");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Ctrl+V in UTC4") << int(Env::PasteBy::CtrlV) << "UTC4";
+    QTest::newRow("Shift+Insert in NR4") << int(Env::PasteBy::ShiftInsert) << "NR4";
+    QTest::newRow("context menu in Call4") << int(Env::PasteBy::Menu) << "Call4";
+}
+
+void ReceiveDialogTest::pastedBatchFillsRowsFromTheField() {
+    QFETCH(int, by);
+    QFETCH(QString, field);
+    Env env;
+    env.open(QStringLiteral("Q2XYZ"));
+    env.fill({{1, "2350", "Q3AB", "1"}, {2, "2355", "Q3AC", "2"}, {4, "0000", "Q0OLD", "0"}});
+    env.operator_paste(field,
+                       "de Q9ABC QTC 4/10 QTC 4/10\r\n58 q4xx 45\r\nRRR QSL\r\n"
+                       "02/Q5Y/7\r\n0010 - Q6Z - 8\r\n\r\n",
+                       Env::PasteBy(by));
+    QCOMPARE(env.rows(), (QStringList{"2350|Q3AB|1", "2355|Q3AC|2", "||", "2358|Q4XX|45",
+                                      "0002|Q5Y|7", "0010|Q6Z|8", "||", "||", "||", "||"}));
+    QCOMPARE(env.get("Call")->text(), QStringLiteral("Q2XYZ"));
+    QCOMPARE(env.get("QTCno")->text(), QStringLiteral("4/10"));
+    QCOMPARE(env.status(), QStringLiteral("1 pasted line skipped"));
+    QVERIFY(env.boxes.shown().empty());
+
+    // Pasted again into row 8, three fit and two are left out.
+    env.operator_paste(field.replace("4", "8"),
+                       "0011 Q7A 1\n0012 Q7B 2\n0013 Q7C 3\n0014 Q7D 4\n0015 Q7E 5\n",
+                       Env::PasteBy(by));
+    QCOMPARE(env.rows().mid(6), (QStringList{"||", "0011|Q7A|1", "0012|Q7B|2", "0013|Q7C|3"}));
+    QCOMPARE(env.status(), QStringLiteral("2 QTCs beyond row 10 left out"));
+
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(app_end_requested());
+    QCOMPARE(test::slurp(env.data("received/001_Q2XYZ.txt")),
+             "QTC from Q2XYZ\r\nQTC 4/10\r\n\r\n2350-Q3AB-1\r\n2355-Q3AC-2\r\n2358-Q4XX-45\r\n"
+             "0002-Q5Y-7\r\n0010-Q6Z-8\r\n0011-Q7A-1\r\n0012-Q7B-2\r\n0013-Q7C-3\r\n");
+}
+
+// A paste holding no QTC line goes into its field as before, its control
+// characters dropped; the rows stay as they are.
+void ReceiveDialogTest::otherPastesStayInTheirField() {
+    const struct {
+        const char* field;
+        const char* pasted;
+        const char* shown;
+    } cases[] = {
+        {"Call", "q2xyz\r\n", "Q2XYZ"},    {"QTCno", "3/10\r\n", "3/10"},
+        {"QTCno", "QTC 3/10", "QTC 3/10"}, {"UTC2", "1512", "1512"},
+        {"NR1", "12\n3", "123"},           {"Call3", "q3ab\tx\r\n", "Q3ABX"},
+    };
+    for (const auto& c : cases) {
+        for (const Env::PasteBy by : {Env::PasteBy::CtrlV, Env::PasteBy::Menu}) {
+            Env env;
+            env.open(QString());
+            env.fill({{5, "1100", "Q9A", "9"}});
+            env.operator_paste(c.field, c.pasted, by);
+            QCOMPARE(env.get(c.field)->text(), QString::fromLatin1(c.shown));
+            QCOMPARE(env.rows()[4], QStringLiteral("1100|Q9A|9"));
+            QCOMPARE(env.status(), QString());
+        }
+    }
+}
+
+// Leaving a UTC field of two digits fills in the hour of the nearest full
+// UTC above it; row 1 stays as typed and the row check reports it.
+void ReceiveDialogTest::leavingAUtcOfTwoDigitsFillsTheHour() {
+    Env env;
+    TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const auto leave_typed = [&](const char* field, const char* text) {
+        QLineEdit* edit = env.get(field);
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(!edit->hasFocus());
+    };
+    leave_typed("UTC1", "09");
+    QCOMPARE(env.get("UTC1")->text(), QStringLiteral("09"));
+    env.get("UTC1")->setText("2359");
+    leave_typed("UTC2", "01");
+    QCOMPARE(env.get("UTC2")->text(), QStringLiteral("0001"));
+    leave_typed("UTC4", "15"); // row 3 empty between
+    QCOMPARE(env.get("UTC4")->text(), QStringLiteral("0015"));
+    leave_typed("UTC5", "1");
+    QCOMPARE(env.get("UTC5")->text(), QStringLiteral("1"));
+    // Leaving the field by a click on Save fills it before the check.
+    env.type("QTCno", "1/1");
+    env.fill({{1, "2359", "Q3AB", "1"}, {2, "0001", "Q3AC", "2"}, {4, "", "Q3AD", "3"}});
+    env.get("UTC5")->clear();
+    QLineEdit* utc4 = env.get("UTC4");
+    utc4->setFocus();
+    QTest::keyClicks(utc4, "07");
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QCOMPARE(test::slurp(env.data("received/001_Q2XYZ.txt")),
+             "QTC from Q2XYZ\r\nQTC 1/1\r\n\r\n2359-Q3AB-1\r\n0001-Q3AC-2\r\n0007-Q3AD-3\r\n");
 }
 
 } // namespace nordvane
