@@ -23,6 +23,8 @@ StartRequest parse_command_line(const std::vector<std::string>& arguments) {
         request.mode = StartMode::Receive;
     } else if (first == "-export") {
         request.mode = StartMode::Export;
+    } else if (first == "-check") {
+        request.mode = StartMode::Check;
     } else {
         request.mode = StartMode::Unknown;
     }

@@ -20,9 +20,9 @@ namespace nordvane {
 namespace {
 
 int unknown_argument(const std::string& argument) {
-    message_box(QStringLiteral("Unknown argument \"%1\".\n\nStart Nordvane with -send [CALL] or "
-                               "-receive [CALL] (\"/\" may stand for \"-\"), or without arguments "
-                               "for the settings.")
+    message_box(QStringLiteral("Unknown argument \"%1\".\n\nStart Nordvane with -send [CALL], "
+                               "-receive [CALL] or -check (\"/\" may stand for \"-\"), or without "
+                               "arguments for the settings.")
                     .arg(QString::fromStdString(argument)),
                 QStringLiteral("Error"), kMbIconError);
     return 2;

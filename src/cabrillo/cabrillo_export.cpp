@@ -1,6 +1,7 @@
 #include "cabrillo/cabrillo_export.h"
 
 #include "cabrillo/cabrillo_lines.h"
+#include "cabrillo/qtc_check.h"
 #include "cabrillo/qtc_matching.h"
 #include "common/text_file.h"
 #include "mixw/mixw_log.h"
@@ -42,6 +43,7 @@ const char* closing_text(const CbrResult& result) {
 CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& header,
                        std::vector<std::string>& qso_lines) {
     std::string output = join_lines_crlf(header);
+    std::vector<std::string> findings;
     QtcMatcher matcher; // last export's batches return from "used"
     try {
         qso_lines = read_mixw_log(false);
@@ -65,7 +67,9 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
                 }
             }
         }
+        append(kEndOfLog);
         write_file_atomic(path, output);
+        findings = check_stored_batches(matcher.take_stored_batches());
     } catch (...) {
         // The export stops here; the returned batches not placed again are
         // back in their kind folders, as if returned first.
@@ -76,7 +80,25 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
 
     CbrResult result;
     result.leftovers = count_files("sent") >= 1 || count_files("received") >= 1;
+    result.findings = std::move(findings);
     return result;
+}
+
+std::vector<std::string> check_stored_qtcs() {
+    const std::vector<std::string> qso_lines = read_mixw_log(false);
+    std::vector<QSO> contacts;
+    contacts.reserve(qso_lines.size());
+    for (const std::string& line : qso_lines) {
+        contacts.push_back(parse_qso(line));
+    }
+    QtcMatcher matcher(false);
+    matcher.set_contacts(qso_lines, contacts);
+    for (std::size_t i = 0; i < qso_lines.size(); ++i) {
+        for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
+            matcher.get_matching_qtc(i, kind);
+        }
+    }
+    return check_stored_batches(matcher.take_stored_batches());
 }
 
 int run_export_command(const std::vector<std::string>& arguments, std::ostream& out,
@@ -99,10 +121,39 @@ int run_export_command(const std::vector<std::string>& arguments, std::ostream& 
         const CbrResult result = save_log_cbr(arguments[1], header, qso_lines);
         out << closing_text(result) << '\n';
         out.flush();
+        for (const std::string& finding : result.findings) {
+            err << finding << '\n';
+        }
         return 0;
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return 1;
+    }
+}
+
+int run_check_command(const std::vector<std::string>& arguments, std::ostream& out,
+                      std::ostream& err) {
+    try {
+        if (!data_folders_exist()) {
+            create_data_folders();
+        }
+        if (!settings_exist()) {
+            err << "Nordvane is not configured.\n";
+            return 2;
+        }
+        if (arguments.size() > 1) {
+            err << "Usage: nordvane -check\n";
+            return 2;
+        }
+        const std::vector<std::string> findings = check_stored_qtcs();
+        for (const std::string& finding : findings) {
+            out << finding << '\n';
+        }
+        out.flush();
+        return findings.empty() ? 0 : 1;
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return 2;
     }
 }
 

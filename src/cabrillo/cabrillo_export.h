@@ -16,10 +16,16 @@ inline constexpr const char* kCbrLeftoversText =
     "included in the output log. Review not included QTCs manually. For more info please refer "
     "to documentation.";
 
+// The last line of every exported log, after the last QSO: or QTC: line.
+inline constexpr const char* kEndOfLog = "END-OF-LOG:";
+
 struct CbrResult {
     // Batch files are left directly in "sent" or "received": they found no
     // contact and are missing from the log.
     bool leftovers = false;
+    // What a log checker will question in the stored batches (see
+    // check_stored_batches); the export itself does not depend on them.
+    std::vector<std::string> findings;
 };
 
 // The closing message of an export.
@@ -27,7 +33,8 @@ const char* closing_text(const CbrResult& result);
 
 // Writes the Cabrillo log to path: the header lines, then for every contact of
 // the contest window (MixW's log, used contacts included) its QSO: line and
-// the QTC: lines of the received and then the sent batch placed on it.
+// the QTC: lines of the received and then the sent batch placed on it, then
+// END-OF-LOG:. Once the file is written the stored batches are checked.
 // Batches placed by the last export first return from "used"; each batch
 // placed now moves into "used". The file is written whole beside the target
 // and renamed over it. qso_lines receives the contacts' raw log lines.
@@ -36,11 +43,22 @@ const char* closing_text(const CbrResult& result);
 CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& header,
                        std::vector<std::string>& qso_lines);
 
+// The findings of the export's check without an export: the batches are
+// placed in thought, no file is written and nothing moves. Failures (MixW
+// log, used.log) propagate.
+std::vector<std::string> check_stored_qtcs();
+
 // nordvane -export OUTPUT [HEADER_FILE] (arguments without the program name):
 // the export without a window, the header being the template or the lines of
-// HEADER_FILE. Prints the closing text on out and returns 0; prints a failure
-// on err and returns 1.
+// HEADER_FILE. Prints the closing text on out, then each finding of the check
+// on a line of err, and returns 0; prints a failure on err and returns 1.
 int run_export_command(const std::vector<std::string>& arguments, std::ostream& out,
                        std::ostream& err);
+
+// nordvane -check: prints each finding of check_stored_qtcs on a line of out
+// and returns 1, or returns 0 when there is none; prints a failure on err and
+// returns 2.
+int run_check_command(const std::vector<std::string>& arguments, std::ostream& out,
+                      std::ostream& err);
 
 } // namespace nordvane
