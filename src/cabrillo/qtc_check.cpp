@@ -4,10 +4,12 @@
 #include "common/strings.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 
 namespace nordvane {
@@ -20,9 +22,48 @@ std::string file_label(const StoredBatch& b) {
     return std::string(kind_folder_name(b.kind)) + "/" + b.name;
 }
 
-std::string line_label(const StoredBatch& b, std::size_t index) {
-    return file_label(b) + " line " + std::to_string(index + 1);
+void append_line_label(std::string& text, const StoredBatch& b, std::size_t index) {
+    text.append(kind_folder_name(b.kind)).append("/").append(b.name).append(" line ");
+    text.append(std::to_string(index + 1));
 }
+
+std::string line_label(const StoredBatch& b, std::size_t index) {
+    std::string text;
+    append_line_label(text, b, index);
+    return text;
+}
+
+// Numbers distinct texts in the order first met: an open-addressing table
+// sized once for at most `most` texts, so an export's thousands of summaries
+// cost no allocation each.
+class TextNumbers {
+  public:
+    explicit TextNumbers(std::size_t most) : slots_(std::bit_ceil(most * 2 + 2), kFree) {
+        texts_.reserve(most);
+    }
+    // The number of text; the next one when it is met first. The text must
+    // outlive the table.
+    std::uint32_t number(std::string_view text) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+            if (slots_[i] == kFree) {
+                slots_[i] = static_cast<std::uint32_t>(texts_.size());
+                texts_.push_back(text);
+                return slots_[i];
+            }
+            if (texts_[slots_[i]] == text) {
+                return slots_[i];
+            }
+        }
+    }
+    std::size_t size() const { return texts_.size(); }
+    std::string_view text(std::uint32_t number) const { return texts_[number]; }
+
+  private:
+    static constexpr std::uint32_t kFree = static_cast<std::uint32_t>(-1);
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::string_view> texts_;
+};
 
 std::string_view trim_blanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -33,11 +74,12 @@ std::string_view trim_blanks(std::string_view text) {
 }
 
 // UTC, call and number: the first three pieces between '-', as the export
-// reads them; missing ones are empty.
+// reads them; missing ones are empty. text is the line up to the number.
 struct Summary {
     std::string_view utc;
     std::string_view call;
     std::string_view nr;
+    std::string_view text;
 
     bool empty() const {
         return trim_blanks(utc).empty() && trim_blanks(call).empty() && trim_blanks(nr).empty();
@@ -46,15 +88,25 @@ struct Summary {
 
 Summary split_summary(std::string_view line) {
     std::string_view pieces[3];
+    std::string_view rest = line;
+    std::size_t end = 0; // of the last piece in line
     for (std::string_view& piece : pieces) {
-        const std::size_t dash = line.find('-');
-        piece = line.substr(0, dash);
+        const std::size_t dash = rest.find('-');
+        piece = rest.substr(0, dash);
+        end = static_cast<std::size_t>(piece.data() - line.data()) + piece.size();
         if (dash == std::string_view::npos) {
             break;
         }
-        line = line.substr(dash + 1);
+        rest = rest.substr(dash + 1);
     }
-    return {pieces[0], pieces[1], pieces[2]};
+    return {pieces[0], pieces[1], pieces[2], line.substr(0, end)};
+}
+
+bool same_ascii_letters(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&upper](char x, char y) { return upper(x) == upper(y); });
 }
 
 // n of the group number "k/n" on line 2, as the export takes the group: the
@@ -63,8 +115,16 @@ std::optional<int> group_count(const std::vector<std::string>& lines) {
     if (lines.size() < 2) {
         return std::nullopt;
     }
-    const std::string text = replace_all(lines[1], "QTC ", "");
-    const std::string_view group = std::string_view(text).substr(0, text.find(' '));
+    // Every "QTC " removed; as a rule there is one, in front.
+    std::string_view text = lines[1];
+    std::string removed;
+    if (text.rfind("QTC ", 0) == 0 && text.find("QTC ", 1) == std::string_view::npos) {
+        text.remove_prefix(4);
+    } else {
+        removed = replace_all(text, "QTC ", "");
+        text = removed;
+    }
+    const std::string_view group = text.substr(0, text.find(' '));
     const std::size_t slash = group.find('/');
     if (slash == std::string_view::npos || slash == 0) {
         return std::nullopt;
@@ -87,26 +147,50 @@ struct StationCount {
 
 } // namespace
 
-std::vector<std::string> check_stored_batches(std::vector<StoredBatch> batches) {
-    std::sort(batches.begin(), batches.end(), [](const StoredBatch& a, const StoredBatch& b) {
-        return std::tuple(std::string_view(kind_folder_name(a.kind)), std::string_view(a.name)) <
-               std::tuple(std::string_view(kind_folder_name(b.kind)), std::string_view(b.name));
+std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& stored) {
+    // In the order of kind and name; the files themselves stay put.
+    std::vector<const StoredBatch*> batches;
+    batches.reserve(stored.size());
+    for (const StoredBatch& b : stored) {
+        batches.push_back(&b);
+    }
+    std::sort(batches.begin(), batches.end(), [](const StoredBatch* a, const StoredBatch* b) {
+        if (a->kind != b->kind) {
+            return a->kind == BatchKind::Received;
+        }
+        return a->name < b->name;
     });
 
     std::vector<std::string> findings;
-    for (const StoredBatch& b : batches) {
+    for (const StoredBatch* batch : batches) {
+        const StoredBatch& b = *batch;
         if (!b.placed) {
             findings.push_back(file_label(b) +
                                ": placed under no contact, so it is not in the log");
         }
     }
 
-    // Sent summaries by their text of time, call and number, with where they
-    // stand; in the order first met.
-    std::vector<std::string> sent_order;
-    std::unordered_map<std::string, std::vector<std::string>> sent_at;
-    std::map<std::string, StationCount> stations;
-    for (const StoredBatch& b : batches) {
+    // Every sent summary by its time, call and number (numbered in the order
+    // first met) and its place; labels are made for repeats only.
+    struct Place {
+        std::uint32_t key;
+        std::uint32_t batch;
+        std::uint32_t line;
+    };
+    std::vector<std::uint32_t> key_count;
+    std::vector<Place> sent;
+    std::unordered_map<std::string, StationCount> stations;
+    std::size_t lines = 0;
+    for (const StoredBatch* batch : batches) {
+        const StoredBatch& b = *batch;
+        lines += b.kind == BatchKind::Sent ? b.lines.size() : 0;
+    }
+    TextNumbers keys(lines);
+    key_count.reserve(lines);
+    sent.reserve(lines);
+    stations.reserve(batches.size());
+    for (std::uint32_t batch_index = 0; batch_index < batches.size(); ++batch_index) {
+        const StoredBatch& b = *batches[batch_index];
         if (!b.batch) {
             continue;
         }
@@ -114,7 +198,8 @@ std::vector<std::string> check_stored_batches(std::vector<StoredBatch> batches) 
             findings.push_back(file_label(b) + ": cannot be read: " + b.read_error);
             continue;
         }
-        const std::optional<std::string> station = batch_station(b.name);
+        const std::optional<std::string> station =
+            b.station.empty() ? batch_station(b.name) : b.station;
         const std::size_t qtcs = b.lines.size() > kFirstQtc ? b.lines.size() - kFirstQtc : 0;
         const std::optional<int> count = group_count(b.lines);
         if (!count) {
@@ -139,18 +224,17 @@ std::vector<std::string> check_stored_batches(std::vector<StoredBatch> batches) 
             if (b.kind != BatchKind::Sent) {
                 continue;
             }
-            if (station && upper_ascii(trim_blanks(s.call)) == upper_ascii(*station)) {
+            if (station && same_ascii_letters(trim_blanks(s.call), *station)) {
                 findings.push_back(line_label(b, i) + ": QTC " + b.lines[i] +
                                    " reports the contact with " + *station + " back to " +
                                    *station);
             }
-            const std::string key =
-                std::string(s.utc) + "-" + std::string(s.call) + "-" + std::string(s.nr);
-            std::vector<std::string>& at = sent_at[key];
-            if (at.empty()) {
-                sent_order.push_back(key);
+            const std::uint32_t key = keys.number(s.text);
+            if (key == key_count.size()) {
+                key_count.push_back(0);
             }
-            at.push_back(line_label(b, i));
+            ++key_count[key];
+            sent.push_back({key, batch_index, static_cast<std::uint32_t>(i)});
         }
         if (!placeholders.empty()) {
             findings.push_back(file_label(b) +
@@ -163,24 +247,34 @@ std::vector<std::string> check_stored_batches(std::vector<StoredBatch> batches) 
         }
     }
 
-    for (const std::string& key : sent_order) {
-        const std::vector<std::string>& at = sent_at[key];
-        if (at.size() < 2) {
-            continue;
+    std::map<std::uint32_t, std::string> repeats; // key -> where it stands
+    for (const Place& p : sent) {
+        if (key_count[p.key] >= 2) {
+            std::string& where = repeats[p.key];
+            if (!where.empty()) {
+                where += ", ";
+            }
+            append_line_label(where, *batches[p.batch], p.line);
         }
-        std::string where;
-        for (const std::string& place : at) {
-            where += (where.empty() ? "" : ", ") + place;
-        }
-        findings.push_back("QTC " + key + " is sent more than once: " + where);
     }
+    for (const auto& [key, where] : repeats) {
+        findings.push_back("QTC " + std::string(keys.text(key)) +
+                           " is sent more than once: " + where);
+    }
+
+    std::vector<std::pair<std::string_view, StationCount>> busy;
     for (const auto& [call, c] : stations) {
         if (c.sent + c.received > kMaxQtcsPerStation) {
-            findings.push_back(call + ": " + std::to_string(c.sent + c.received) +
-                               " QTCs exchanged (" + std::to_string(c.sent) + " sent, " +
-                               std::to_string(c.received) + " received), more than " +
-                               std::to_string(kMaxQtcsPerStation));
+            busy.emplace_back(call, c);
         }
+    }
+    std::sort(busy.begin(), busy.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [call, c] : busy) {
+        findings.push_back(std::string(call) + ": " + std::to_string(c.sent + c.received) +
+                           " QTCs exchanged (" + std::to_string(c.sent) + " sent, " +
+                           std::to_string(c.received) + " received), more than " +
+                           std::to_string(kMaxQtcsPerStation));
     }
     return findings;
 }

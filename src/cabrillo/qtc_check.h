@@ -13,6 +13,7 @@ namespace nordvane {
 struct StoredBatch {
     BatchKind kind = BatchKind::Sent;
     std::string name;               // the file name alone
+    std::string station;            // of its name (taken from the name when empty)
     bool batch = true;              // false: no batch file (another extension, no station)
     bool placed = false;            // its QTC: lines stand under a contact of the log
     std::vector<std::string> lines; // the file's lines
@@ -37,7 +38,7 @@ inline constexpr std::size_t kShownFindings = 20;
 // - more than kMaxQtcsPerStation QTCs exchanged with one station, counted
 //   over all its stored batches, sent and received.
 // In that order; files in the order of their kind and name.
-std::vector<std::string> check_stored_batches(std::vector<StoredBatch> batches);
+std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& batches);
 
 // The findings for a message box: a title line, at most `shown` findings one
 // per line, then the number of the others.

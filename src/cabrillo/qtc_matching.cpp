@@ -261,6 +261,7 @@ std::vector<StoredBatch> QtcMatcher::take_stored_batches() {
         for (auto& [call, batches] : folder(kind)) {
             for (Batch& batch : batches) {
                 StoredBatch b = stored_file(kind, std::move(batch.name), true, batch.placed);
+                b.station = call;
                 if (batch.loaded) {
                     b.lines = std::move(batch.lines);
                 } else {

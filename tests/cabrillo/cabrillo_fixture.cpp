@@ -97,6 +97,16 @@ ScopedTimeZone::~ScopedTimeZone() {
     set_tz(had_ ? saved_.c_str() : nullptr);
 }
 
+int local_hour(std::time_t time) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &time);
+#else
+    localtime_r(&time, &local);
+#endif
+    return local.tm_hour;
+}
+
 Timestamp utc_file_time(const fs::path& path) {
     const auto system = std::chrono::file_clock::to_sys(fs::last_write_time(path));
     const std::time_t t = static_cast<std::time_t>(

@@ -2,6 +2,7 @@
 
 #include "common/timestamp.h"
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,12 +42,16 @@ std::vector<std::string> file_names(const std::filesystem::path& folder);
 struct TimeZone {
     const char* name;
     const char* tz;
+    int june_offset_hours; // of the local clock from UTC in June
 };
 inline constexpr TimeZone kTestZones[] = {
-    {"Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3"},
-    {"America/New_York", "EST5EDT,M3.2.0,M11.1.0"},
-    {"UTC", "UTC0"},
+    {"Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3", 2},
+    {"America/New_York", "EST5EDT,M3.2.0,M11.1.0", -4},
+    {"UTC", "UTC0", 0},
 };
+
+// The local hour of a system time, in the zone in force.
+int local_hour(std::time_t time);
 
 // The process's time zone (TZ) for the life of the object.
 class ScopedTimeZone {
