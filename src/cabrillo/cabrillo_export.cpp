@@ -69,7 +69,12 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
         }
         append(kEndOfLog);
         write_file_atomic(path, output);
-        findings = check_stored_batches(matcher.take_stored_batches());
+        // The log is written: the check tells what it finds, it stops nothing.
+        try {
+            findings = check_stored_batches(matcher.take_stored_batches());
+        } catch (const std::exception& e) {
+            findings = {std::string("The stored QTCs could not be checked: ") + e.what()};
+        }
     } catch (...) {
         // The export stops here; the returned batches not placed again are
         // back in their kind folders, as if returned first.

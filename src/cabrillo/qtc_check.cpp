@@ -56,7 +56,6 @@ class TextNumbers {
             }
         }
     }
-    std::size_t size() const { return texts_.size(); }
     std::string_view text(std::uint32_t number) const { return texts_[number]; }
 
   private:

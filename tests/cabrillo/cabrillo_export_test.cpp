@@ -61,7 +61,7 @@ class CabrilloExportTest : public ::testing::Test {
 
 using Groups = std::vector<std::vector<std::string>>;
 
-// Each case: the contacts (call and local time, in log order), the batches
+// Each case: the contacts (call and UTC time, in log order), the batches
 // (file under the data folder, group number, modification time), the groups
 // expected under each contact and whether batches are left over.
 struct MatchCase {
