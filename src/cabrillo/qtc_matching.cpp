@@ -193,7 +193,6 @@ void QtcMatcher::index_folder(BatchKind kind) {
         std::error_code ec;
         if (maybe_taken &&
             fs::exists(fs::symlink_status(to_path(join_path(folder_path, file.name)), ec))) {
-            stuck_[kind == BatchKind::Sent].insert(std::move(file.name));
             continue;
         }
         returned_.push_back({kind, file.name});
@@ -384,9 +383,12 @@ std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
     Batch& chosen = *candidates[static_cast<std::size_t>(best)];
     std::vector<std::string> result = qtc_to_cbr(chosen.lines, kind, q);
     if (!move_files_) {
-        // In thought: a move into "used" fails only on a name taken there.
-        chosen.placed =
-            chosen.returned != kNone || stuck_[kind == BatchKind::Sent].count(chosen.name) == 0;
+        // In thought: a move into "used" fails on a name taken there, which
+        // the file system decides (letter case counts or not).
+        std::error_code ec;
+        chosen.placed = chosen.returned != kNone ||
+                        !fs::exists(fs::symlink_status(
+                            to_path(join_path(used_folder_path(kind), chosen.name)), ec));
     } else if (chosen.returned != kNone) {
         // Returned from "used" in thought only: it is there already.
         returned_[chosen.returned].placed = true;

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace nordvane {
@@ -164,8 +163,7 @@ class QtcMatcher {
     Station received_;
     Station sent_;
     std::vector<Returned> returned_;
-    std::vector<StoredBatch> others_;          // files of the kind folders that are no batch
-    std::unordered_set<std::string> stuck_[2]; // names left in "used" (received, sent)
+    std::vector<StoredBatch> others_; // files of the kind folders that are no batch
     bool move_files_ = true;
 };
 

@@ -232,8 +232,13 @@ TEST(BatchTime, isTheModificationInstantInUtcToEvenSeconds) {
     for (const test::TimeZone& zone : test::kTestZones) {
         SCOPED_TRACE(zone.name);
         const test::ScopedTimeZone in_zone(zone.tz);
-        // The zone is in force: 10:02 UTC in June is another hour locally.
-        ASSERT_EQ(test::local_hour(1749895323), 10 + zone.june_offset_hours);
+        // The zone is in force: 10:02 UTC in June is another hour locally
+        // (Windows' C library knows its own daylight-saving rules).
+        if (zone.june_offset_hours == 0) {
+            ASSERT_EQ(test::local_hour(1749895323), 10);
+        } else {
+            ASSERT_NE(test::local_hour(1749895323), 10);
+        }
         for (const auto& c : cases) {
             SCOPED_TRACE(c.modified);
             const std::optional<Timestamp> t = batch_time_of(c.modified);
