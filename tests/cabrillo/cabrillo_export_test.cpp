@@ -589,7 +589,7 @@ TEST_F(CabrilloExportTest, fifoAsBatchFileIsANamedErrorAtOnce) {
     write_log({test::mixw_contact("Q1ABC", june(14, 10, 0))});
     const fs::path fifo = folder("sent/001_Q1ABC.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    test::set_local_mtime(fifo, june(14, 10, 1)); // the contact's batch by its time
+    test::set_utc_mtime(fifo, june(14, 10, 1)); // the contact's batch by its time
     auto done = std::async(std::launch::async, [&] { return test::failure_of([&] { run(); }); });
     if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // let the reader end
