@@ -198,7 +198,7 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
             continue;
         }
         const std::optional<std::string> station =
-            b.station.empty() ? batch_station(b.name) : b.station;
+            b.station.empty() ? batch_file_station(b.name) : b.station;
         const std::size_t qtcs = b.lines.size() > kFirstQtc ? b.lines.size() - kFirstQtc : 0;
         const std::optional<int> count = group_count(b.lines);
         if (!count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/data_store.h"
+#include "store/qtc_count.h"
 
 #include <cstddef>
 #include <string>
@@ -19,10 +20,6 @@ struct StoredBatch {
     std::vector<std::string> lines; // the file's lines
     std::string read_error;         // why the lines could not be read, if they could not
 };
-
-// The most QTCs one station may exchange with another in the whole contest,
-// sent and received together.
-inline constexpr int kMaxQtcsPerStation = 10;
 
 // The findings shown by the dialog; the rest are counted.
 inline constexpr std::size_t kShownFindings = 20;

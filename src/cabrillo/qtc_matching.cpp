@@ -72,16 +72,6 @@ std::vector<BatchFileEntry> list_batch_files(const std::string& folder) {
     return list_folder(folder, nullptr);
 }
 
-std::optional<std::string> batch_station(std::string_view file_name) {
-    const std::size_t underscore = file_name.rfind('_');
-    if (underscore == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string station =
-        replace_all(replace_all(file_name.substr(underscore + 1), ".txt", ""), ".TXT", "");
-    return decode_call(station);
-}
-
 std::int32_t distance_seconds(Timestamp a, Timestamp b) {
     const std::int64_t ms = a.ms > b.ms ? a.ms - b.ms : b.ms - a.ms;
     const std::int64_t seconds = ms / kMsPerSecond;
@@ -205,7 +195,7 @@ void QtcMatcher::index_folder(BatchKind kind) {
 
     Station& station = folder(kind);
     for (Listed& listed : files) {
-        const std::optional<std::string> call = batch_station(listed.file.name);
+        const std::optional<std::string> call = batch_file_station(listed.file.name);
         if (!call || !listed.time) {
             // Never placed: it stays in (or returns to) the kind folder.
             others_.push_back(stored_file(kind, std::move(listed.file.name), false, false));

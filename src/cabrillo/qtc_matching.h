@@ -4,6 +4,7 @@
 #include "common/timestamp.h"
 #include "mixw/mixw_log.h"
 #include "store/data_store.h"
+#include "store/qtc_count.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,11 +29,7 @@ struct BatchFileEntry {
 // platform. A missing folder gives none.
 std::vector<BatchFileEntry> list_batch_files(const std::string& folder);
 
-// The station a batch file belongs to: the text after the last '_' of its
-// name, with every ".txt" and then every ".TXT" removed, decoded as the data
-// store encodes calls (Q1ABC%2FP -> Q1ABC/P). A name without '_' names no
-// station.
-std::optional<std::string> batch_station(std::string_view file_name);
+// The station a batch file belongs to: batch_file_station (store/qtc_count.h).
 
 // The whole seconds between two instants, sign ignored; a distance beyond the
 // 32-bit range is held as the largest 32-bit value.

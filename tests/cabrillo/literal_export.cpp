@@ -56,7 +56,7 @@ std::vector<std::string> LiteralExport::get_matching_qtc(const QSO& q, const std
     const std::vector<BatchFileEntry> listing = list_batch_files(kind_folder_path(kind));
     for (std::size_t f = 0; f < listing.size(); ++f) {
         const BatchFileEntry& file = listing[f];
-        if (batch_station(file.name) != q.call) {
+        if (batch_file_station(file.name) != q.call) {
             continue;
         }
         // The file's instant in UTC, the clock of MixW's contact times.
