@@ -42,12 +42,16 @@ void attach_parent_console() {
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const nordvane::StartMode mode = nordvane::parse_command_line(arguments).mode;
-    // The export runs without any window, so it needs no display.
+    // The export and the check run without any window, so they need no
+    // display.
     if (mode == nordvane::StartMode::Export) {
 #ifdef _WIN32
         attach_parent_console();
 #endif
         return nordvane::run_export_command(arguments, std::cout, std::cerr);
+    }
+    if (mode == nordvane::StartMode::Check) {
+        return nordvane::run_check_command(arguments, std::cout, std::cerr);
     }
     // The Send dialog opens on the log's unused contacts while the other
     // station waits: read them while the display is opened and the form
