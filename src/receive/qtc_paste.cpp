@@ -239,8 +239,7 @@ std::string paste_status_text(int skipped, int left_out) {
         if (!text.empty()) {
             text += "; ";
         }
-        text += std::to_string(left_out) + (left_out == 1 ? " QTC" : " QTCs") +
-                " beyond row 10 left out";
+        text += std::to_string(left_out) + (left_out == 1 ? " QTC" : " QTCs") + " did not fit";
     }
     return text;
 }

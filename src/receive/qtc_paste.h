@@ -56,7 +56,7 @@ std::optional<FormPaste> paste_into_form(std::string_view text, std::vector<Rece
 // (2359, then 01, gives 0001). Any other UTC is returned as it stands.
 std::string hour_filled_utc(const std::vector<ReceivedRow>& rows, std::size_t index);
 
-// "2 pasted lines skipped", "1 QTC beyond row 10 left out", both joined
+// "2 pasted lines skipped", "1 QTC did not fit", both joined
 // by "; ", or empty when the paste took everything.
 std::string paste_status_text(int skipped, int left_out);
 

@@ -229,8 +229,8 @@ TEST(QtcPaste, statusText) {
     EXPECT_EQ(paste_status_text(0, 0), "");
     EXPECT_EQ(paste_status_text(1, 0), "1 pasted line skipped");
     EXPECT_EQ(paste_status_text(3, 0), "3 pasted lines skipped");
-    EXPECT_EQ(paste_status_text(0, 1), "1 QTC beyond row 10 left out");
-    EXPECT_EQ(paste_status_text(2, 5), "2 pasted lines skipped; 5 QTCs beyond row 10 left out");
+    EXPECT_EQ(paste_status_text(0, 1), "1 QTC did not fit");
+    EXPECT_EQ(paste_status_text(2, 5), "2 pasted lines skipped; 5 QTCs did not fit");
 }
 
 } // namespace

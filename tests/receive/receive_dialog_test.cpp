@@ -641,7 +641,7 @@ void ReceiveDialogTest::pastedBatchFillsRowsFromTheField() {
                        "0011 Q7A 1\n0012 Q7B 2\n0013 Q7C 3\n0014 Q7D 4\n0015 Q7E 5\n",
                        Env::PasteBy(by));
     QCOMPARE(env.rows().mid(6), (QStringList{"||", "0011|Q7A|1", "0012|Q7B|2", "0013|Q7C|3"}));
-    QCOMPARE(env.status(), QStringLiteral("2 QTCs beyond row 10 left out"));
+    QCOMPARE(env.status(), QStringLiteral("2 QTCs did not fit"));
 
     env.click("btnSave");
     QVERIFY(env.boxes.shown().empty());
