@@ -149,8 +149,8 @@ bool TReceive::eventFilter(QObject* watched, QEvent* event) {
     if (field == nullptr || field->isReadOnly()) {
         return QDialog::eventFilter(watched, event);
     }
-    // The pasted text is looked at before the field's filter drops its
-    // line ends.
+    // The pasted text is looked at here, before the field's validator
+    // drops its line ends.
     const auto paste = [this, field](QClipboard::Mode mode) {
         bool pasted = false;
         run_operator_handler(
