@@ -193,7 +193,7 @@ def unpacked_export_matches_the_build_tree():
             check(got == expected, "%s: package gave %r, build tree %r"
                   % (args, got[:3], expected[:3]))
             if status == 0:
-                log = expected[3].decode()
+                log = (expected[3] or b"").decode()
                 check(log.count("\r\nQSO: ") == 56 and log.count("\r\nQTC: ") == 40,
                       "%s: unexpected log %r" % (args, log[:200]))
 
