@@ -138,7 +138,8 @@ def files_are_where_they_belong():
         else:
             check(m.isfile(), "%s is not a regular file" % name)
             files[name] = m.mode
-    check(files == FILES, "package files differ: %s" % sorted(set(files.items()) ^ set(FILES.items())))
+    check(files == FILES,
+          "package files differ: %s" % sorted(set(files.items()) ^ set(FILES.items())))
     with Unpacked() as u:
         with open(u.path("usr/bin/nordvane"), "rb") as f:
             check(f.read(4) == b"\x7fELF", "usr/bin/nordvane is not a program")
@@ -147,7 +148,8 @@ def files_are_where_they_belong():
         check("Exec=nordvane" in entry and "Icon=nordvane" in entry, entry)
         with gzip.open(u.path("usr/share/man/man1/nordvane.1.gz"), "rt") as f:
             manual = f.read()
-        check(manual.startswith(".TH NORDVANE 1 "), manual[:40])
+        check(manual.startswith(".TH NORDVANE 1 ") and "@" not in manual.splitlines()[0],
+              manual[:80])
 
 
 def control_agrees_with_changelog_and_binary():
