@@ -21,6 +21,8 @@ StartRequest parse_command_line(const std::vector<std::string>& arguments) {
         request.mode = StartMode::Send;
     } else if (first == "-receive") {
         request.mode = StartMode::Receive;
+    } else if (first == "-series") {
+        request.mode = StartMode::Series;
     } else if (first == "-export") {
         request.mode = StartMode::Export;
     } else {

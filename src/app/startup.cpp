@@ -7,6 +7,7 @@
 #include "mixw/bridge.h"
 #include "receive/receive_dialog.h"
 #include "send/send_dialog.h"
+#include "series/series_dialog.h"
 #include "settings/about_dialog.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
@@ -20,9 +21,9 @@ namespace nordvane {
 namespace {
 
 int unknown_argument(const std::string& argument) {
-    message_box(QStringLiteral("Unknown argument \"%1\".\n\nStart Nordvane with -send [CALL] or "
-                               "-receive [CALL] (\"/\" may stand for \"-\"), or without arguments "
-                               "for the settings.")
+    message_box(QStringLiteral("Unknown argument \"%1\".\n\nStart Nordvane with -send [CALL], "
+                               "-receive [CALL] or -series (\"/\" may stand for \"-\"), or without "
+                               "arguments for the settings.")
                     .arg(QString::fromStdString(argument)),
                 QStringLiteral("Error"), kMbIconError);
     return 2;
@@ -63,6 +64,9 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
             dialog->show();
         } else if (request.mode == StartMode::Receive) {
             dialog = std::make_unique<TReceive>(nullptr, QString::fromStdString(request.call));
+            dialog->show();
+        } else if (request.mode == StartMode::Series) {
+            dialog = std::make_unique<TSeries>(nullptr, true);
             dialog->show();
         } else {
             // Nothing would ever end a process without a window: say what is

@@ -36,6 +36,7 @@ TEST(ParseCommandLine, choosesThePathAndPassesTheCallAsTyped) {
     EXPECT_EQ(parse_command_line(V{"---send", "X"}).mode, StartMode::Unknown);
     EXPECT_EQ(parse_command_line(V{"send"}).mode, StartMode::Unknown);
     EXPECT_EQ(parse_command_line(V{"/EXPORT", "out.cbr"}).mode, StartMode::Export);
+    EXPECT_EQ(parse_command_line(V{"/Series"}).mode, StartMode::Series);
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "receive/receive_texts.h"
+#include "store/data_store.h"
+#include "store/qtc_count.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nordvane {
+
+// One stored batch as the Stored QTCs window lists it.
+struct StoredBatch {
+    BatchKind kind = BatchKind::Sent;
+    bool placed = false;       // in the kind folder's "used": placed by the last export
+    std::string path;          // UTF-8
+    std::string name;          // the file name, "017_Q1ABC.txt"
+    std::optional<int> number; // the digits ahead of the '_', when there are any
+    std::string station;       // decoded from the name; empty when the name has none
+    int qtc_count = 0;         // as count_qtc_lines counts them
+    std::string group;         // line 2's first word after "QTC ": "3/10"
+    std::filesystem::file_time_type modified{};
+    std::string saved_utc; // "2025-06-14 09:15:02", the modification instant in UTC
+    // Empty for a batch that reads as one; otherwise what is wrong, naming the
+    // file (and the line): the batch is listed as unreadable.
+    std::string problem;
+};
+
+// Every batch file (a name ending in ".txt", any letter case; folders left
+// out) directly in "sent", "sent/used", "received" and "received/used", each
+// file read once, newest first by modification time (ties by kind, folder
+// and name). A file that cannot be read or does not start like a batch of
+// its kind is listed with its problem; nothing fails and nothing is written.
+std::vector<StoredBatch> list_stored_batches();
+
+// The QTCs exchanged per station over the listed batches, as
+// count_stored_qtcs counts them (a file that cannot be read counts nothing).
+StoredQtcCounts stored_counts(const std::vector<StoredBatch>& batches);
+
+// The filter box: the station holds the text, letter case ignored. An empty
+// filter passes everything.
+bool station_matches(const StoredBatch& batch, std::string_view filter);
+
+// "yyyy-mm-dd hh:nn:ss" of a file time, in UTC.
+std::string format_utc(std::filesystem::file_time_type time);
+
+// "Sent", "Received"; "placed" or "" for the folder.
+const char* kind_text(BatchKind kind);
+
+// A batch file's QTC line split into UTC, CALL and NR at its first and last
+// '-' (a call may hold '-'); received_row_line joins it back unchanged.
+ReceivedRow split_qtc_line(std::string_view line);
+
+// The lines of a stored batch, read afresh. Fails as read_lines does.
+std::vector<std::string> read_batch_lines(const StoredBatch& batch);
+
+// A sent batch on the air again, from its file's lines: exactly the text
+// Send ALL transmitted (header lines 1 and 2, then line 3 onward as rows 0
+// to n), and line k (1 to n) as Send #k transmitted it. Fail naming the
+// file's line when the batch has no such line.
+std::string send_again_text(const StoredBatch& batch, const std::vector<std::string>& lines);
+std::string send_line_text(const StoredBatch& batch, const std::vector<std::string>& lines, int k);
+
+// A received batch corrected: its three header lines kept as they are, the
+// rows checked as the Receive dialog checks them (an empty row is left out,
+// a faulty one stops at "Check QTC #k", at least one complete row).
+ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& header,
+                                         const std::vector<ReceivedRow>& rows);
+
+// Writes a corrected received batch whole under its own name and sets its
+// modification time back to what it was when listed, so the export places
+// it as before. Fails, writing nothing, when the file is not a received
+// batch, has gone (moved by an export) or changed since it was listed.
+void save_corrected_batch(const StoredBatch& batch, const std::vector<std::string>& lines);
+
+} // namespace nordvane
