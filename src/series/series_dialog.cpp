@@ -147,6 +147,9 @@ TSeries::TSeries(QWidget* owner, bool ends_program)
     set_upper_case(ui->Filter);
     model = std::make_unique<BatchListModel>(batches);
     ui->batches->setModel(model.get());
+    // Tab goes on to the next control, not the next cell.
+    ui->batches->setTabKeyNavigation(false);
+    ui->lines->setTabKeyNavigation(false);
     ui->batches->verticalHeader()->hide();
     ui->batches->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->batches->verticalHeader()->setDefaultSectionSize(20);
