@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "cabrillo/cabrillo_export.h"
 #include "mixw/mixw_log.h"
+#include "series/stored_series.h"
 
 #include <QApplication>
 #include <iostream>
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
     if (mode == nordvane::StartMode::Send) {
         preload = std::make_unique<nordvane::MixWLogPreload>(true);
     }
+    // The Stored QTCs window lists every batch file: the same while the
+    // display opens.
+    std::unique_ptr<nordvane::StoredBatchesPreload> series;
+    if (mode == nordvane::StartMode::Series) {
+        series = std::make_unique<nordvane::StoredBatchesPreload>();
+    }
     nordvane::FontWarmUp fonts;
     QApplication app(argc, argv);
     // The threads end before any window is made: Qt may start programs
@@ -33,5 +40,8 @@ int main(int argc, char** argv) {
     if (preload) {
         preload->wait();
     }
-    return nordvane::run_application(app, arguments, preload.get());
+    if (series) {
+        series->wait();
+    }
+    return nordvane::run_application(app, arguments, preload.get(), series.get());
 }

@@ -32,7 +32,7 @@ int unknown_argument(const std::string& argument) {
 } // namespace
 
 int run_application(QApplication& app, const std::vector<std::string>& arguments,
-                    MixWLogPreload* preload) {
+                    MixWLogPreload* preload, StoredBatchesPreload* series_preload) {
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QApplication::setWindowIcon(program_icon());
@@ -66,7 +66,7 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
             dialog = std::make_unique<TReceive>(nullptr, QString::fromStdString(request.call));
             dialog->show();
         } else if (request.mode == StartMode::Series) {
-            dialog = std::make_unique<TSeries>(nullptr, true);
+            dialog = std::make_unique<TSeries>(nullptr, true, series_preload);
             dialog->show();
         } else {
             // Nothing would ever end a process without a window: say what is

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace nordvane {
 namespace {
@@ -57,7 +59,7 @@ class RowDelegate : public QStyledItemDelegate {
 // The batch table: the listed batches the filter lets through, by index.
 class BatchListModel : public QAbstractTableModel {
   public:
-    explicit BatchListModel(const std::vector<StoredBatch>& batches) : batches(batches) {}
+    explicit BatchListModel(std::vector<StoredBatch>& batches) : batches(batches) {}
 
     void set_filter(const std::string& filter) {
         beginResetModel();
@@ -99,7 +101,11 @@ class BatchListModel : public QAbstractTableModel {
             const bool right = index.column() == NumberColumn || index.column() == CountColumn;
             return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
         }
-        const StoredBatch& batch = batches[visible[index.row()]];
+        StoredBatch& batch = batches[static_cast<std::size_t>(visible[index.row()])];
+        if (index.column() >= CountColumn && index.column() != SavedColumn) {
+            // Files are read as their rows come into view.
+            read_batch_contents(batch);
+        }
         switch (index.column()) {
         case KindColumn:
             return QString::fromLatin1(kind_text(batch.kind));
@@ -137,12 +143,13 @@ class BatchListModel : public QAbstractTableModel {
     }
 
   private:
-    const std::vector<StoredBatch>& batches;
+    std::vector<StoredBatch>& batches;
     std::vector<int> visible;
 };
 
-TSeries::TSeries(QWidget* owner, bool ends_program)
-    : QDialog(owner), ui(std::make_unique<Ui::Series>()), ends_program(ends_program) {
+TSeries::TSeries(QWidget* owner, bool ends_program, StoredBatchesPreload* preload)
+    : QDialog(owner), ui(std::make_unique<Ui::Series>()), ends_program(ends_program),
+      preload(preload) {
     ui->setupUi(this);
     set_upper_case(ui->Filter);
     model = std::make_unique<BatchListModel>(batches);
@@ -224,8 +231,12 @@ bool TSeries::may_close() {
 void TSeries::FormCreate() {
     show_batch(-1);
     run_guarded([this] {
-        batches = list_stored_batches();
-        counts = stored_counts(batches);
+        std::optional<std::vector<StoredBatch>> early;
+        if (preload != nullptr) {
+            early = preload->take();
+            preload = nullptr;
+        }
+        batches = early ? std::move(*early) : list_stored_batches();
     });
     model->set_filter({});
     if (model->rowCount() > 0) {
@@ -261,7 +272,8 @@ void TSeries::show_batch(int index) {
     shown_index = index;
     shown_lines.clear();
     shown_error.clear();
-    if (const StoredBatch* batch = shown()) {
+    if (StoredBatch* batch = index >= 0 ? &batches[static_cast<std::size_t>(index)] : nullptr) {
+        read_batch_contents(*batch);
         try {
             shown_lines = read_batch_lines(*batch);
         } catch (const std::exception& failure) {
@@ -285,7 +297,7 @@ void TSeries::show_lines() {
         ui->exchanged_label->setText(
             batch->station.empty()
                 ? QString()
-                : q(qtcs_exchanged_text(batch->station, counts.of(batch->station))));
+                : q(qtcs_exchanged_text(batch->station, station_count(batches, batch->station))));
         if (!readable) {
             ui->header_label->setText(q(shown_error.empty() ? batch->problem : shown_error));
         } else {
@@ -388,7 +400,6 @@ void TSeries::btnSaveClick() {
     }
     save_corrected_batch(*batch, check.lines);
     batch->qtc_count = count_qtc_lines(join_lines_crlf(check.lines));
-    counts = stored_counts(batches);
     model->changed(shown_index);
     show_batch(shown_index);
 }

@@ -23,8 +23,9 @@ class TSeries : public QDialog {
   public:
     // ends_program: the window of a "-series" start, whose Close ends the
     // program; otherwise it is opened modally from the Settings dialog and
-    // Close closes it. Lists the batches (FormCreate) at once.
-    TSeries(QWidget* owner, bool ends_program);
+    // Close closes it. Lists the batches (FormCreate) at once, taking
+    // preload's listing when one is given; it must outlive the constructor.
+    TSeries(QWidget* owner, bool ends_program, StoredBatchesPreload* preload = nullptr);
     ~TSeries() override;
 
   protected:
@@ -56,8 +57,8 @@ class TSeries : public QDialog {
     std::unique_ptr<Ui::Series> ui;
     std::unique_ptr<BatchListModel> model;
     bool ends_program = false;
+    StoredBatchesPreload* preload = nullptr;
     std::vector<StoredBatch> batches;
-    StoredQtcCounts counts;
     int shown_index = -1;
     std::vector<std::string> shown_lines;
     std::string shown_error;

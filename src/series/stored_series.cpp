@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <tuple>
 
 namespace nordvane {
@@ -44,9 +45,111 @@ std::string line_problem(const std::string& path, int line, std::string_view wan
            std::string(wanted) + "\"";
 }
 
-// Counts the QTC lines and checks the header; the problem names what is
-// wrong.
-void read_batch(StoredBatch& batch) {
+std::string name_problem(const StoredBatch& batch) {
+    return batch.station.empty()
+               ? "Batch file " + nordvane::quoted(batch.path) + ": no call after a '_' in its name"
+               : std::string();
+}
+
+void list_folder(BatchKind kind, bool placed, std::vector<StoredBatch>& batches) {
+    const std::string folder = placed ? used_folder_path(kind) : kind_folder_path(kind);
+    std::error_code ec;
+    fs::directory_iterator it(to_path(folder), ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        StoredBatch batch;
+        batch.name = from_path(it->path().filename());
+        std::error_code type_ec;
+        if (!has_txt_ending(batch.name) || it->is_directory(type_ec)) {
+            continue;
+        }
+        batch.kind = kind;
+        batch.placed = placed;
+        batch.path = from_path(it->path());
+        batch.number = number_of(batch.name);
+        batch.station = batch_file_station(batch.name).value_or(std::string());
+        std::error_code time_ec;
+        batch.modified = fs::last_write_time(it->path(), time_ec);
+        if (time_ec) {
+            batch.modified = {};
+        }
+        batch.saved_utc = time_ec ? std::string() : format_utc(batch.modified);
+        batch.problem = name_problem(batch);
+        batches.push_back(std::move(batch));
+    }
+}
+
+const std::string& checked_line(const StoredBatch& batch, const std::vector<std::string>& lines,
+                                std::size_t index) {
+    if (index >= lines.size()) {
+        throw Error("Batch file " + nordvane::quoted(batch.path) + " has no line " +
+                    std::to_string(index + 1));
+    }
+    return lines[index];
+}
+
+} // namespace
+
+std::vector<StoredBatch> list_stored_batches(BatchKind kind) {
+    std::vector<StoredBatch> batches;
+    list_folder(kind, false, batches);
+    list_folder(kind, true, batches);
+    return batches;
+}
+
+void sort_newest_first(std::vector<StoredBatch>& batches) {
+    std::sort(batches.begin(), batches.end(), [](const StoredBatch& a, const StoredBatch& b) {
+        return std::tie(b.modified, a.kind, a.placed, a.name) <
+               std::tie(a.modified, b.kind, b.placed, b.name);
+    });
+}
+
+std::vector<StoredBatch> list_stored_batches() {
+    std::vector<StoredBatch> batches = list_stored_batches(BatchKind::Sent);
+    std::vector<StoredBatch> received = list_stored_batches(BatchKind::Received);
+    batches.insert(batches.end(), std::make_move_iterator(received.begin()),
+                   std::make_move_iterator(received.end()));
+    sort_newest_first(batches);
+    return batches;
+}
+
+StoredBatchesPreload::StoredBatchesPreload()
+    : sent_(std::async(std::launch::async, [] { return list_stored_batches(BatchKind::Sent); })),
+      received_(std::async(std::launch::async,
+                           [] { return list_stored_batches(BatchKind::Received); })) {}
+
+StoredBatchesPreload::~StoredBatchesPreload() {
+    wait();
+}
+
+void StoredBatchesPreload::wait() const {
+    for (const auto* future : {&sent_, &received_}) {
+        if (future->valid()) {
+            future->wait();
+        }
+    }
+}
+
+std::optional<std::vector<StoredBatch>> StoredBatchesPreload::take() {
+    if (!sent_.valid() || !received_.valid()) {
+        return std::nullopt;
+    }
+    try {
+        std::vector<StoredBatch> batches = sent_.get();
+        std::vector<StoredBatch> received = received_.get();
+        batches.insert(batches.end(), std::make_move_iterator(received.begin()),
+                       std::make_move_iterator(received.end()));
+        sort_newest_first(batches);
+        return batches;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void read_batch_contents(StoredBatch& batch) {
+    if (batch.read) {
+        return;
+    }
+    batch.read = true;
     std::string text;
     try {
         text = read_file(batch.path);
@@ -73,73 +176,31 @@ void read_batch(StoredBatch& batch) {
         const std::string_view rest = header[1].substr(4);
         batch.group = std::string(rest.substr(0, rest.find(' ')));
     }
-    if (batch.problem.empty() && batch.station.empty()) {
-        batch.problem =
-            "Batch file " + nordvane::quoted(batch.path) + ": no call after a '_' in its name";
-    }
 }
 
-void list_folder(BatchKind kind, bool placed, std::vector<StoredBatch>& batches) {
-    const std::string folder = placed ? used_folder_path(kind) : kind_folder_path(kind);
-    std::error_code ec;
-    fs::directory_iterator it(to_path(folder), ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        StoredBatch batch;
-        batch.name = from_path(it->path().filename());
-        std::error_code type_ec;
-        if (!has_txt_ending(batch.name) || it->is_directory(type_ec)) {
-            continue;
-        }
-        batch.kind = kind;
-        batch.placed = placed;
-        batch.path = from_path(it->path());
-        batch.number = number_of(batch.name);
-        batch.station = batch_file_station(batch.name).value_or(std::string());
-        std::error_code time_ec;
-        batch.modified = fs::last_write_time(it->path(), time_ec);
-        if (time_ec) {
-            batch.modified = {};
-        }
-        batch.saved_utc = time_ec ? std::string() : format_utc(batch.modified);
-        read_batch(batch);
-        batches.push_back(std::move(batch));
-    }
-}
-
-const std::string& checked_line(const StoredBatch& batch, const std::vector<std::string>& lines,
-                                std::size_t index) {
-    if (index >= lines.size()) {
-        throw Error("Batch file " + nordvane::quoted(batch.path) + " has no line " +
-                    std::to_string(index + 1));
-    }
-    return lines[index];
-}
-
-} // namespace
-
-std::vector<StoredBatch> list_stored_batches() {
-    std::vector<StoredBatch> batches;
-    for (const BatchKind kind : {BatchKind::Sent, BatchKind::Received}) {
-        list_folder(kind, false, batches);
-        list_folder(kind, true, batches);
-    }
-    std::sort(batches.begin(), batches.end(), [](const StoredBatch& a, const StoredBatch& b) {
-        return std::tie(b.modified, a.kind, a.placed, a.name) <
-               std::tie(a.modified, b.kind, b.placed, b.name);
-    });
-    return batches;
-}
-
-StoredQtcCounts stored_counts(const std::vector<StoredBatch>& batches) {
+StoredQtcCounts stored_counts(std::vector<StoredBatch>& batches) {
     StoredQtcCounts counts;
-    for (const StoredBatch& batch : batches) {
+    for (StoredBatch& batch : batches) {
         if (batch.station.empty()) {
             continue;
         }
+        read_batch_contents(batch);
         QtcCount& count = counts.stations[station_key(batch.station)];
         (batch.kind == BatchKind::Sent ? count.sent : count.received) += batch.qtc_count;
     }
     return counts;
+}
+
+QtcCount station_count(std::vector<StoredBatch>& batches, std::string_view station) {
+    const std::string wanted = station_key(station);
+    QtcCount count;
+    for (StoredBatch& batch : batches) {
+        if (!batch.station.empty() && station_key(batch.station) == wanted) {
+            read_batch_contents(batch);
+            (batch.kind == BatchKind::Sent ? count.sent : count.received) += batch.qtc_count;
+        }
+    }
+    return count;
 }
 
 bool station_matches(const StoredBatch& batch, std::string_view filter) {

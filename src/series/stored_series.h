@@ -5,6 +5,7 @@
 #include "store/qtc_count.h"
 
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,18 +28,54 @@ struct StoredBatch {
     // Empty for a batch that reads as one; otherwise what is wrong, naming the
     // file (and the line): the batch is listed as unreadable.
     std::string problem;
+    // qtc_count, group and problem hold what the file says once it was
+    // read (read_batch_contents); the listing reads no file.
+    bool read = false;
 };
 
 // Every batch file (a name ending in ".txt", any letter case; folders left
-// out) directly in "sent", "sent/used", "received" and "received/used", each
-// file read once, newest first by modification time (ties by kind, folder
-// and name). A file that cannot be read or does not start like a batch of
-// its kind is listed with its problem; nothing fails and nothing is written.
+// out) directly in "sent", "sent/used", "received" and "received/used",
+// newest first by modification time (ties by kind, folder and name). Only
+// the folders are listed and the files' times read: with thousands of
+// batches the window is up before their contents are needed. Nothing fails
+// and nothing is written.
 std::vector<StoredBatch> list_stored_batches();
 
+// The batches of one kind, its folder and "used", in no particular order;
+// sort_newest_first puts lists of both kinds in the order above.
+std::vector<StoredBatch> list_stored_batches(BatchKind kind);
+void sort_newest_first(std::vector<StoredBatch>& batches);
+
+// The listing of a "-series" start, made on two threads of their own (one
+// per kind) while the display opens.
+class StoredBatchesPreload {
+  public:
+    StoredBatchesPreload();
+    ~StoredBatchesPreload();
+    StoredBatchesPreload(const StoredBatchesPreload&) = delete;
+    StoredBatchesPreload& operator=(const StoredBatchesPreload&) = delete;
+
+    // Waits until both are done.
+    void wait() const;
+    // The batches, newest first, the first time only. Nothing when the
+    // early listing failed: the window lists again and reports the failure.
+    std::optional<std::vector<StoredBatch>> take();
+
+  private:
+    std::future<std::vector<StoredBatch>> sent_;
+    std::future<std::vector<StoredBatch>> received_;
+};
+
+// Reads a listed batch file once: its QTC count, its group and whatever
+// makes it unreadable (a file that cannot be read, or that does not start
+// like a batch of its kind). Never fails.
+void read_batch_contents(StoredBatch& batch);
+
 // The QTCs exchanged per station over the listed batches, as
-// count_stored_qtcs counts them (a file that cannot be read counts nothing).
-StoredQtcCounts stored_counts(const std::vector<StoredBatch>& batches);
+// count_stored_qtcs counts them (a file that cannot be read counts
+// nothing), and those of one station; the files needed are read.
+StoredQtcCounts stored_counts(std::vector<StoredBatch>& batches);
+QtcCount station_count(std::vector<StoredBatch>& batches, std::string_view station);
 
 // The filter box: the station holds the text, letter case ignored. An empty
 // filter passes everything.

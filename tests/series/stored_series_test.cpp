@@ -75,7 +75,10 @@ TEST_F(StoredSeries, listsEveryBatchNewestFirstWithWhatTheNameAndHeaderTell) {
     fs::create_directory(to_path(data_file_path("received/009_Q9X.txt")));
     const auto before = snapshot();
 
-    const std::vector<StoredBatch> batches = list_stored_batches();
+    std::vector<StoredBatch> batches = list_stored_batches();
+    for (StoredBatch& batch : batches) {
+        read_batch_contents(batch);
+    }
 
     ASSERT_EQ(batches.size(), 4u);
     struct Want {
@@ -126,6 +129,8 @@ TEST_F(StoredSeries, listsEveryBatchNewestFirstWithWhatTheNameAndHeaderTell) {
     }
     EXPECT_EQ(counts.of("Q1ABC").exchanged(), 5);
     EXPECT_EQ(counts.of("q1abc/p").exchanged(), 1);
+    EXPECT_EQ(station_count(batches, "q1abc").received, 3);
+    EXPECT_EQ(station_count(batches, "Q1ABC").sent, 2);
 }
 
 TEST_F(StoredSeries, filterNarrowsToStationsHoldingTheText) {
@@ -176,9 +181,10 @@ TEST_F(StoredSeries, malformedBatchFilesStillListAsUnreadable) {
 #endif
     place("sent/010_Q1OK.txt", sent_lines("Q1OK", 10, kSentRows), at(50));
 
-    const std::vector<StoredBatch> batches = list_stored_batches();
+    std::vector<StoredBatch> batches = list_stored_batches();
     ASSERT_EQ(batches.size(), wanted.size() + 1);
-    for (const StoredBatch& b : batches) {
+    for (StoredBatch& b : batches) {
+        read_batch_contents(b);
         if (b.name == "010_Q1OK.txt") {
             EXPECT_EQ(b.problem, "");
             continue;
