@@ -14,7 +14,8 @@ figure is the median of RUNS starts (default 21) with the programs taking
 turns, after one start of each to warm the file cache, with a session bus
 and without one, as bench/send/startup_bench.py does for the Send dialog.
 The bare dialog is the yardstick; the window must be on screen within twice
-its time. After all starts every file must be as it was: opening the window
+its time. The Receive dialog, which reads nothing, shows what any of the
+program's dialogs costs. After all starts every file must be as it was: opening the window
 changes nothing.
 
 The filter is timed offscreen by filter_bench: the window made over the
@@ -110,7 +111,8 @@ def main():
     filter_bench = os.path.join(build, "bench", "series", "filter_bench")
     programs = [("bare QDialog", "Bare dialog", [bare]),
                 ("nordvane -series", "Nordvane - Stored QTCs", [nordvane, "-series"]),
-                ("bare + label", "Bare dialog", [bare, "--label"])]
+                ("bare + label", "Bare dialog", [bare, "--label"]),
+                ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
     with Session() as s:
         s.map_timer = os.path.join(build, "bench", "send", "map_timer")
         write_fixture(s)

@@ -4,6 +4,7 @@
 #include "common/strings.h"
 #include "common/text_file.h"
 #include "send/send_texts.h"
+#include "series/batch_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +17,6 @@ namespace nordvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool has_txt_ending(std::string_view name) {
-    return name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".txt";
-}
 
 bool starts_with(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
@@ -53,26 +50,18 @@ std::string name_problem(const StoredBatch& batch) {
 
 void list_folder(BatchKind kind, bool placed, std::vector<StoredBatch>& batches) {
     const std::string folder = placed ? used_folder_path(kind) : kind_folder_path(kind);
-    std::error_code ec;
-    fs::directory_iterator it(to_path(folder), ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    for (TimedFile& file : timed_batch_files(folder)) {
         StoredBatch batch;
-        batch.name = from_path(it->path().filename());
-        std::error_code type_ec;
-        if (!has_txt_ending(batch.name) || it->is_directory(type_ec)) {
-            continue;
-        }
         batch.kind = kind;
         batch.placed = placed;
-        batch.path = from_path(it->path());
+        batch.name = std::move(file.name);
+        batch.path = std::move(file.path);
         batch.number = number_of(batch.name);
         batch.station = batch_file_station(batch.name).value_or(std::string());
-        std::error_code time_ec;
-        batch.modified = fs::last_write_time(it->path(), time_ec);
-        if (time_ec) {
-            batch.modified = {};
+        if (file.time_known) {
+            batch.modified = file.modified;
+            batch.saved_utc = format_utc(batch.modified);
         }
-        batch.saved_utc = time_ec ? std::string() : format_utc(batch.modified);
         batch.problem = name_problem(batch);
         batches.push_back(std::move(batch));
     }
@@ -88,6 +77,10 @@ const std::string& checked_line(const StoredBatch& batch, const std::vector<std:
 }
 
 } // namespace
+
+bool has_txt_ending(std::string_view name) {
+    return name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".txt";
+}
 
 std::vector<StoredBatch> list_stored_batches(BatchKind kind) {
     std::vector<StoredBatch> batches;
