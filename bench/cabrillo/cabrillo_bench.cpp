@@ -15,6 +15,13 @@
 //     median wall and CPU time of each and the ratio of the least times. On a
 //     shared machine the least times are the least disturbed.
 //
+//   cabrillo_bench --rounds N [C B]
+//     only the export, N times (default contest 20000 contacts, 1000 batches
+//     per folder); prints the least and the median wall and CPU time. Under
+//     "perf stat -e instructions:u" the difference between two values of N
+//     gives the instructions of one export, which other work on the machine
+//     does not change.
+//
 //   cabrillo_bench --prepare DIR [C B]
 //     lays out a contest (default 20000 contacts, 1000 batches per folder) in
 //     DIR/config, DIR/data and DIR/mixw.log for timing the real program:
@@ -287,10 +294,32 @@ int ratio(int rounds) {
     return 0;
 }
 
+int rounds(int n, int contacts, int batches) {
+    const fs::path& dir = contests().get(contacts, batches);
+    const std::string out = from_path(dir / "out.cbr");
+    const std::vector<std::string> header = cabrillo_header_template();
+    Times exp;
+    for (int r = 0; r < n; ++r) {
+        measure(exp, [&] {
+            std::vector<std::string> qso_lines;
+            save_log_cbr(out, header, qso_lines);
+        });
+    }
+    std::printf("%d contacts, %d+%d batches, %d exports:\n", contacts, batches, batches, n);
+    std::printf("  wall least %7.1f ms median %7.1f ms, cpu least %7.1f ms median %7.1f ms\n",
+                least(exp.wall), median(exp.wall), least(exp.cpu), median(exp.cpu));
+    return 0;
+}
+
 } // namespace
 } // namespace nordvane
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--rounds") {
+        const int contacts = argc >= 5 ? std::atoi(argv[3]) : 20000;
+        const int batches = argc >= 5 ? std::atoi(argv[4]) : 1000;
+        return nordvane::rounds(std::atoi(argv[2]), contacts, batches);
+    }
     if (argc >= 2 && std::string(argv[1]) == "--ratio") {
         return nordvane::ratio(argc >= 3 ? std::atoi(argv[2]) : 15);
     }

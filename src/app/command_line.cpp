@@ -25,10 +25,20 @@ StartRequest parse_command_line(const std::vector<std::string>& arguments) {
         request.mode = StartMode::Series;
     } else if (first == "-export") {
         request.mode = StartMode::Export;
+    } else if (first == "-check") {
+        request.mode = StartMode::Check;
     } else {
         request.mode = StartMode::Unknown;
     }
     return request;
+}
+
+std::string unknown_argument_text(const std::string& argument) {
+    return "Unknown argument \"" + argument +
+           "\".\n\nStart Nordvane with -send [CALL] or -receive [CALL], with -export OUTPUT "
+           "[HEADER_FILE] for the Cabrillo log, with -check for a check of the stored QTCs, "
+           "with -series for the stored QTCs on screen (\"/\" may stand for \"-\"), or without "
+           "arguments for the settings.";
 }
 
 } // namespace nordvane

@@ -10,7 +10,7 @@ namespace nordvane {
 // ASCII letters are lower-cased: "//Send" -> "-send", "---send" -> "--send".
 std::string normalise_argument(std::string_view argument);
 
-enum class StartMode { Settings, Send, Receive, Export, Series, Unknown };
+enum class StartMode { Settings, Send, Receive, Export, Check, Series, Unknown };
 
 struct StartRequest {
     StartMode mode = StartMode::Settings;
@@ -21,5 +21,9 @@ struct StartRequest {
 // Chooses the working path from the program's arguments (argv without the
 // program name).
 StartRequest parse_command_line(const std::vector<std::string>& arguments);
+
+// What the program says to a first argument it does not know: the argument,
+// then every way to start it.
+std::string unknown_argument_text(const std::string& argument);
 
 } // namespace nordvane

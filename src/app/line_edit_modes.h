@@ -1,29 +1,65 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QValidator>
 
 namespace nordvane {
 
+// What a text field of the program takes. Every field drops control
+// characters typed or pasted into it (CR, LF, TAB, the other C0 codes, DEL
+// and the C1 codes): a field holds one line, and a line end pasted with a
+// call would split the header line of a batch file or message.txt and end
+// up in a file name. Blanks stay; they are the operator's business.
+class FieldValidator : public QValidator {
+  public:
+    enum class Mode { Plain, UpperCase, DigitsOnly };
+
+    FieldValidator(Mode mode, QObject* parent) : QValidator(parent), mode_(mode) {}
+
+    State validate(QString& input, int& pos) const override {
+        QString kept;
+        kept.reserve(input.size());
+        int kept_before_cursor = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (input[i].category() == QChar::Other_Control) {
+                continue;
+            }
+            kept += input[i];
+            if (i < pos) {
+                ++kept_before_cursor;
+            }
+        }
+        input = kept;
+        pos = kept_before_cursor;
+        if (mode_ == Mode::UpperCase) {
+            input = input.toUpper();
+        } else if (mode_ == Mode::DigitsOnly) {
+            for (const QChar c : input) {
+                if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                    return Invalid;
+                }
+            }
+        }
+        return Acceptable;
+    }
+
+  private:
+    Mode mode_;
+};
+
+// The field drops control characters and takes everything else as typed.
+inline void refuse_control_characters(QLineEdit* edit) {
+    edit->setValidator(new FieldValidator(FieldValidator::Mode::Plain, edit));
+}
+
 // Letters typed or pasted into the field appear in upper case.
 inline void set_upper_case(QLineEdit* edit) {
-    class UpperCase : public QValidator {
-      public:
-        using QValidator::QValidator;
-        State validate(QString& input, int&) const override {
-            input = input.toUpper();
-            return Acceptable;
-        }
-    };
-    edit->setValidator(new UpperCase(edit));
+    edit->setValidator(new FieldValidator(FieldValidator::Mode::UpperCase, edit));
 }
 
 // The field takes the digits 0 to 9 only.
 inline void set_digits_only(QLineEdit* edit) {
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(new FieldValidator(FieldValidator::Mode::DigitsOnly, edit));
 }
 
 } // namespace nordvane

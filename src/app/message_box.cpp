@@ -1,6 +1,7 @@
 #include "app/message_box.h"
 
 #include "common/version.h"
+#include "mixw/bridge.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,9 +72,16 @@ bool run_guarded(const std::function<void()>& body) {
     return false;
 }
 
+void run_operator_handler(const std::function<void()>& body) {
+    if (transmission_running()) {
+        return;
+    }
+    run_guarded(body);
+}
+
 void on_click_guarded(QAbstractButton* button, QObject* context, std::function<void()> body) {
     QObject::connect(button, &QAbstractButton::clicked, context,
-                     [body = std::move(body)] { run_guarded(body); });
+                     [body = std::move(body)] { run_operator_handler(body); });
 }
 
 } // namespace nordvane

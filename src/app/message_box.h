@@ -38,8 +38,17 @@ void set_message_box_handler(MessageBoxHandler handler);
 // failure's text, and the dialog stays as it is. Returns false after a failure.
 bool run_guarded(const std::function<void()>& body);
 
-// Runs body guarded on every click of the button, for as long as context
-// lives.
+// Runs an operator's handler (a click, a key, a close request) guarded,
+// unless a transmission to MixW is under way: the bridge processes the
+// program's events between its key events, and a handler run there would
+// rewrite message.txt before the chord's F12 or open a question with Ctrl
+// held down. Such a request is dropped, not kept for later: the second click
+// of an accidental double click must not put the text on the air again, and
+// an operator who meant it clicks again once the send is over.
+void run_operator_handler(const std::function<void()>& body);
+
+// Runs body as an operator's handler on every click of the button, for as
+// long as context lives.
 void on_click_guarded(QAbstractButton* button, QObject* context, std::function<void()> body);
 
 } // namespace nordvane

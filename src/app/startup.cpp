@@ -13,19 +13,55 @@
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <memory>
 
 namespace nordvane {
 
 namespace {
 
+// The operator's clicks and transmissions. While a transmission runs, the
+// bridge processes the program's events between its key events so its
+// windows stay painted and answer the window system; the operator's mouse
+// buttons and keys on them are dropped there, not kept for later: the
+// second click of an accidental double click must not put the text on the
+// air again once the first send is over, and a press dropped here cannot
+// leave its release to click the button afterwards. For the same operator,
+// the second press of a double click on a button is no click at all, even
+// when the send it follows was over sooner than the double click.
+class OperatorInputFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (transmission_running() || qobject_cast<QAbstractButton*>(watched) != nullptr) {
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (transmission_running()) {
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 int unknown_argument(const std::string& argument) {
-    message_box(QStringLiteral("Unknown argument \"%1\".\n\nStart Nordvane with -send [CALL], "
-                               "-receive [CALL] or -series (\"/\" may stand for \"-\"), or without "
-                               "arguments for the settings.")
-                    .arg(QString::fromStdString(argument)),
-                QStringLiteral("Error"), kMbIconError);
+    message_box(QString::fromStdString(unknown_argument_text(argument)), QStringLiteral("Error"),
+                kMbIconError);
     return 2;
 }
 
@@ -39,6 +75,8 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
     QGuiApplication::setDesktopFileName(QStringLiteral("nordvane"));
     app.setQuitOnLastWindowClosed(false);
     set_event_pump([] { QCoreApplication::processEvents(); });
+    OperatorInputFilter operator_input;
+    app.installEventFilter(&operator_input);
 
     std::unique_ptr<QWidget> dialog;
     std::unique_ptr<TAbout> about;

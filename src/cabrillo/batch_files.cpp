@@ -2,7 +2,6 @@
 
 #include "common/text_file.h"
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -20,23 +19,22 @@ std::optional<Timestamp> batch_time(const std::string& path) {
 }
 
 std::optional<Timestamp> batch_time_of(std::time_t modified) {
-    std::tm local{};
-    if (!local_broken_down_time(modified, local)) {
+    // 1970-01-01 is day 25569 after 1899-12-30; beyond about 10,000 years
+    // either way no valid date is left.
+    constexpr std::int64_t kUnixEpochSeconds = 25569 * (kMsPerDay / kMsPerSecond);
+    constexpr std::int64_t kLimit = 400'000'000'000;
+    const std::int64_t seconds = static_cast<std::int64_t>(modified);
+    if (seconds > kLimit || seconds < -kLimit) {
         return std::nullopt;
     }
-    DateTimeParts parts;
-    parts.year = local.tm_year + 1900;
-    parts.month = local.tm_mon + 1;
-    parts.day = local.tm_mday;
-    parts.hour = local.tm_hour;
-    parts.minute = local.tm_min;
-    // A leap second (60) stays inside its minute.
-    parts.second = std::min(local.tm_sec, 59) / 2 * 2;
-    parts.millisecond = 0;
+    // Even seconds, rounded down also before 1970.
+    const std::int64_t even = seconds - ((seconds % 2) + 2) % 2;
+    const Timestamp time{(even + kUnixEpochSeconds) * kMsPerSecond};
+    const DateTimeParts parts = split_timestamp(time);
     if (!is_valid_date(parts.year, parts.month, parts.day)) {
         return std::nullopt;
     }
-    return make_timestamp(parts);
+    return time;
 }
 
 } // namespace nordvane

@@ -8,10 +8,6 @@
 
 namespace nordvane {
 
-bool local_broken_down_time(std::time_t time, std::tm& local) {
-    return localtime_r(&time, &local) != nullptr;
-}
-
 std::vector<std::optional<Timestamp>> batch_times(const std::string& folder,
                                                   const std::vector<std::string>& names) {
     // Through the folder's descriptor, so the path is not walked per file.

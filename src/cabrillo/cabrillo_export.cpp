@@ -1,6 +1,7 @@
 #include "cabrillo/cabrillo_export.h"
 
 #include "cabrillo/cabrillo_lines.h"
+#include "cabrillo/qtc_check.h"
 #include "cabrillo/qtc_matching.h"
 #include "common/error.h"
 #include "common/file_system.h"
@@ -11,6 +12,7 @@
 
 #include <exception>
 #include <ostream>
+#include <string_view>
 
 namespace nordvane {
 
@@ -35,6 +37,17 @@ std::vector<std::string> cabrillo_header_template() {
         "ADDRESS-COUNTRY: ",
         "SOAPBOX: ",
     };
+}
+
+std::vector<std::string> read_header_file(const std::string& path) {
+    std::vector<std::string> lines = read_lines(path);
+    // An editor may save the file with a UTF-8 byte-order mark; it is no
+    // part of the first line.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (!lines.empty() && lines.front().starts_with(kBom)) {
+        lines.front().erase(0, kBom.size());
+    }
+    return lines;
 }
 
 const char* closing_text(const CbrResult& result) {
@@ -69,6 +82,7 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
     CbrResult result;
     result.conflicts = heal_doubled_batches();
     std::string output = join_lines_crlf(header);
+    std::vector<std::string> findings;
     QtcMatcher matcher; // last export's batches return from "used"
     try {
         qso_lines = read_mixw_log(false);
@@ -92,7 +106,14 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
                 }
             }
         }
+        append(kEndOfLog);
         write_file_atomic(path, output);
+        // The log is written: the check tells what it finds, it stops nothing.
+        try {
+            findings = check_stored_batches(matcher.take_stored_batches());
+        } catch (const std::exception& e) {
+            findings = {std::string("The stored QTCs could not be checked: ") + e.what()};
+        }
     } catch (...) {
         // The export stops here; the returned batches not placed again are
         // back in their kind folders, as if returned first.
@@ -104,7 +125,25 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
     flush_batch_folders();
 
     result.leftovers = count_files("sent") >= 1 || count_files("received") >= 1;
+    result.findings = std::move(findings);
     return result;
+}
+
+std::vector<std::string> check_stored_qtcs() {
+    const std::vector<std::string> qso_lines = read_mixw_log(false);
+    std::vector<QSO> contacts;
+    contacts.reserve(qso_lines.size());
+    for (const std::string& line : qso_lines) {
+        contacts.push_back(parse_qso(line));
+    }
+    QtcMatcher matcher(false);
+    matcher.set_contacts(qso_lines, contacts);
+    for (std::size_t i = 0; i < qso_lines.size(); ++i) {
+        for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
+            matcher.get_matching_qtc(i, kind);
+        }
+    }
+    return check_stored_batches(matcher.take_stored_batches());
 }
 
 int run_export_command(const std::vector<std::string>& arguments, std::ostream& out,
@@ -120,15 +159,42 @@ int run_export_command(const std::vector<std::string>& arguments, std::ostream& 
             return 1;
         }
         const std::vector<std::string> header =
-            arguments.size() > 2 ? read_lines(arguments[2]) : cabrillo_header_template();
+            arguments.size() > 2 ? read_header_file(arguments[2]) : cabrillo_header_template();
         std::vector<std::string> qso_lines;
         const CbrResult result = save_log_cbr(arguments[1], header, qso_lines);
         out << closing_message(result) << '\n';
         out.flush();
+        for (const std::string& finding : result.findings) {
+            err << finding << '\n';
+        }
         return 0;
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return 1;
+    }
+}
+
+int run_check_command(const std::vector<std::string>& arguments, std::ostream& out,
+                      std::ostream& err) {
+    try {
+        create_data_folders();
+        if (!settings_exist()) {
+            err << "Nordvane is not configured.\n";
+            return 2;
+        }
+        if (arguments.size() > 1) {
+            err << "Usage: nordvane -check\n";
+            return 2;
+        }
+        const std::vector<std::string> findings = check_stored_qtcs();
+        for (const std::string& finding : findings) {
+            out << finding << '\n';
+        }
+        out.flush();
+        return findings.empty() ? 0 : 1;
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return 2;
     }
 }
 

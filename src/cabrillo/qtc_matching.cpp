@@ -6,6 +6,7 @@
 #include "common/text_file.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <unordered_set>
@@ -28,13 +29,18 @@ std::string join_path(const std::string& folder, const std::string& name) {
 namespace {
 
 // The batch files of a folder sorted by name and, when asked, the names of
-// everything in it with ASCII letters lower-cased.
+// everything in it with ASCII letters lower-cased and the names of its other
+// files.
 std::vector<BatchFileEntry> list_folder(const std::string& folder,
-                                        std::unordered_set<std::string>* lowered) {
+                                        std::unordered_set<std::string>* lowered,
+                                        std::vector<std::string>* others = nullptr) {
     std::vector<BatchFileEntry> files;
     for (FolderEntry& entry : folder_entries(folder)) {
         if (lowered != nullptr) {
             lowered->insert(lower_ascii(entry.name));
+        }
+        if (!entry.directory && !ends_with_txt(entry.name) && others != nullptr) {
+            others->push_back(entry.name);
         }
         if (!entry.directory && ends_with_txt(entry.name)) {
             std::string path = join_path(folder, entry.name);
@@ -46,6 +52,15 @@ std::vector<BatchFileEntry> list_folder(const std::string& folder,
     return files;
 }
 
+StoredBatch stored_file(BatchKind kind, std::string name, bool batch, bool placed) {
+    StoredBatch stored;
+    stored.kind = kind;
+    stored.name = std::move(name);
+    stored.batch = batch;
+    stored.placed = placed;
+    return stored;
+}
+
 bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -55,16 +70,6 @@ bool is_ascii(std::string_view text) {
 
 std::vector<BatchFileEntry> list_batch_files(const std::string& folder) {
     return list_folder(folder, nullptr);
-}
-
-std::optional<std::string> batch_station(std::string_view file_name) {
-    const std::size_t underscore = file_name.rfind('_');
-    if (underscore == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string station =
-        replace_all(replace_all(file_name.substr(underscore + 1), ".txt", ""), ".TXT", "");
-    return decode_call(station);
 }
 
 std::int32_t distance_seconds(Timestamp a, Timestamp b) {
@@ -133,7 +138,7 @@ bool move_batch_file(const std::string& from_folder, const std::string& name,
                              to_path(join_path(to_folder, name)));
 }
 
-QtcMatcher::QtcMatcher() {
+QtcMatcher::QtcMatcher(bool move_files) : move_files_(move_files) {
     index_folder(BatchKind::Received);
     index_folder(BatchKind::Sent);
 }
@@ -162,7 +167,11 @@ void QtcMatcher::index_folder(BatchKind kind) {
 
     const std::string folder_path = kind_folder_path(kind);
     std::unordered_set<std::string> taken; // names in the kind folder, lower-cased
-    take(folder_path, list_folder(folder_path, &taken), {});
+    std::vector<std::string> others;
+    take(folder_path, list_folder(folder_path, &taken, &others), {});
+    for (std::string& name : others) {
+        others_.push_back(stored_file(kind, std::move(name), false, false));
+    }
 
     std::vector<BatchFileEntry> returning;
     std::vector<std::size_t> places;
@@ -186,8 +195,10 @@ void QtcMatcher::index_folder(BatchKind kind) {
 
     Station& station = folder(kind);
     for (Listed& listed : files) {
-        const std::optional<std::string> call = batch_station(listed.file.name);
+        const std::optional<std::string> call = batch_file_station(listed.file.name);
         if (!call || !listed.time) {
+            // Never placed: it stays in (or returns to) the kind folder.
+            others_.push_back(stored_file(kind, std::move(listed.file.name), false, false));
             continue;
         }
         Batch batch;
@@ -200,6 +211,9 @@ void QtcMatcher::index_folder(BatchKind kind) {
 }
 
 void QtcMatcher::complete_returns() {
+    if (!move_files_) {
+        return;
+    }
     for (Returned& r : returned_) {
         if (!r.placed) {
             move_batch_file(used_folder_path(r.kind), r.name, kind_folder_path(r.kind));
@@ -228,6 +242,29 @@ void QtcMatcher::set_contacts(const std::vector<std::string>& qso_lines,
             station.batches[kind == BatchKind::Sent] = it == batches.end() ? nullptr : &it->second;
         }
     }
+}
+
+std::vector<StoredBatch> QtcMatcher::take_stored_batches() {
+    std::vector<StoredBatch> stored = std::move(others_);
+    for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
+        for (auto& [call, batches] : folder(kind)) {
+            for (Batch& batch : batches) {
+                StoredBatch b = stored_file(kind, std::move(batch.name), true, batch.placed);
+                b.station = call;
+                if (batch.loaded) {
+                    b.lines = std::move(batch.lines);
+                } else {
+                    try {
+                        b.lines = read_lines(batch.path);
+                    } catch (const std::exception& e) {
+                        b.read_error = e.what();
+                    }
+                }
+                stored.push_back(std::move(b));
+            }
+        }
+    }
+    return stored;
 }
 
 std::size_t QtcMatcher::StationIndex::first_place(const std::vector<std::string>& lines,
@@ -335,7 +372,14 @@ std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
     }
     Batch& chosen = *candidates[static_cast<std::size_t>(best)];
     std::vector<std::string> result = qtc_to_cbr(chosen.lines, kind, q);
-    if (chosen.returned != kNone) {
+    if (!move_files_) {
+        // In thought: a move into "used" fails on a name taken there, which
+        // the file system decides (letter case counts or not).
+        std::error_code ec;
+        chosen.placed = chosen.returned != kNone ||
+                        !fs::exists(fs::symlink_status(
+                            to_path(join_path(used_folder_path(kind), chosen.name)), ec));
+    } else if (chosen.returned != kNone) {
         // Returned from "used" in thought only: it is there already.
         returned_[chosen.returned].placed = true;
         chosen.placed = true;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "cabrillo/qtc_check.h"
 #include "common/timestamp.h"
 #include "mixw/mixw_log.h"
 #include "store/data_store.h"
+#include "store/qtc_count.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,11 +29,7 @@ struct BatchFileEntry {
 // platform. A missing folder gives none.
 std::vector<BatchFileEntry> list_batch_files(const std::string& folder);
 
-// The station a batch file belongs to: the text after the last '_' of its
-// name, with every ".txt" and then every ".TXT" removed, decoded as the data
-// store encodes calls (Q1ABC%2FP -> Q1ABC/P). A name without '_' names no
-// station.
-std::optional<std::string> batch_station(std::string_view file_name);
+// The station a batch file belongs to: batch_file_station (store/qtc_count.h).
 
 // The whole seconds between two instants, sign ignored; a distance beyond the
 // 32-bit range is held as the largest 32-bit value.
@@ -72,10 +70,14 @@ bool move_batch_file(const std::string& from_folder, const std::string& name,
 // and takes no part. A returned batch keeps lying in "used" while the export
 // runs: placed again, it is already where it belongs, and complete_returns()
 // moves the others. An export over unchanged files moves nothing.
+//
+// A matcher that moves no files places the batches in thought only, as the
+// export would: a batch whose name a file left in "used" takes could not move
+// there and stays unplaced. For the check before sending the log.
 class QtcMatcher {
   public:
     // Returns last export's batches (see above) and indexes the kind folders.
-    QtcMatcher();
+    explicit QtcMatcher(bool move_files = true);
     QtcMatcher(const QtcMatcher&) = delete;
     QtcMatcher& operator=(const QtcMatcher&) = delete;
 
@@ -101,6 +103,12 @@ class QtcMatcher {
     // folders; to be called however the export ends. A file that cannot be
     // moved stays in "used".
     void complete_returns();
+
+    // Every file of the kind folders and every returned batch, once the
+    // contacts have taken theirs, with the lines of each batch; for the check
+    // of the stored batches. Call before complete_returns(); the matcher is
+    // spent afterwards. A file that cannot be read is named, not thrown.
+    std::vector<StoredBatch> take_stored_batches();
 
   private:
     struct Contact {
@@ -152,6 +160,8 @@ class QtcMatcher {
     Station received_;
     Station sent_;
     std::vector<Returned> returned_;
+    std::vector<StoredBatch> others_; // files of the kind folders that are no batch
+    bool move_files_ = true;
 };
 
 } // namespace nordvane

@@ -2,6 +2,7 @@
 
 #include "app/message_box.h"
 #include "cabrillo/cabrillo_export.h"
+#include "cabrillo/qtc_check.h"
 #include "ui_save_log_dialog.h"
 
 #include <QDir>
@@ -93,6 +94,10 @@ void Tsave_log_f::save_log_cbr() {
     const CbrResult result = nordvane::save_log_cbr(path.toStdString(), header_lines(), qso_lines);
     message_box(QString::fromStdString(closing_message(result)), QStringLiteral("Info"),
                 result.leftovers ? kMbIconWarning : kMbIconInformation);
+    if (!result.findings.empty()) {
+        message_box(QString::fromStdString(findings_text(result.findings)), QStringLiteral("Info"),
+                    kMbIconWarning);
+    }
     accept();
 }
 

@@ -4,8 +4,10 @@
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace nordvane {
 namespace {
@@ -17,6 +19,17 @@ constexpr unsigned kPauseBeforeKeysMs = 20;
 constexpr unsigned kPauseAfterKeysMs = 50;
 
 std::function<void()> g_pump;
+std::function<std::unique_ptr<WindowSystem>()> g_window_system_factory;
+bool g_transmitting = false;
+
+// Marks the transmission as running for as long as it lives.
+class Transmission {
+  public:
+    Transmission() { g_transmitting = true; }
+    ~Transmission() { g_transmitting = false; }
+    Transmission(const Transmission&) = delete;
+    Transmission& operator=(const Transmission&) = delete;
+};
 
 void pump_events() {
     if (g_pump) {
@@ -33,9 +46,30 @@ void press_chord(WindowSystem& windows) {
         {kVkControl, false}, {kVkShift, false}, {kVkF12, false},
         {kVkF12, true},      {kVkShift, true},  {kVkControl, true},
     };
-    for (const KeyEvent& event : kChord) {
-        windows.send_key(event.key, event.up);
-        pump_events();
+    // The keys pressed and not yet released, so a failing step still lets
+    // go of them: a Ctrl or Shift left down would hold for the whole desktop.
+    std::vector<std::uint16_t> down;
+    try {
+        for (const KeyEvent& event : kChord) {
+            // A press counts as down before it is sent, a release as done
+            // after: releasing a key once too often does no harm.
+            if (!event.up) {
+                down.push_back(event.key);
+            }
+            windows.send_key(event.key, event.up);
+            if (event.up) {
+                down.erase(std::remove(down.begin(), down.end(), event.key), down.end());
+            }
+            pump_events();
+        }
+    } catch (...) {
+        for (auto key = down.rbegin(); key != down.rend(); ++key) {
+            try {
+                windows.send_key(*key, true);
+            } catch (...) { // the first failure is the one reported
+            }
+        }
+        throw;
     }
 }
 
@@ -71,24 +105,55 @@ bool enum_windows_proc(WindowSystem& windows, WindowHandle window) {
         target = window;
     }
     const WindowHandle previous = windows.active_window();
-    windows.set_foreground_window(target);
-    windows.sleep_ms(kPauseBeforeKeysMs);
-    press_chord(windows);
-    windows.sleep_ms(kPauseAfterKeysMs);
+    try {
+        windows.set_foreground_window(target);
+        windows.sleep_ms(kPauseBeforeKeysMs);
+        press_chord(windows);
+        windows.sleep_ms(kPauseAfterKeysMs);
+    } catch (...) {
+        // The keyboard goes back to the program even when a step failed.
+        try {
+            windows.set_foreground_window(previous);
+        } catch (...) { // the first failure is the one reported
+        }
+        throw;
+    }
     windows.set_foreground_window(previous);
+    // The events that came in while the keys were out, the operator's
+    // clicks among them, are handled while the transmission still runs, so
+    // a click made during the pauses is dropped like one made between two
+    // key events instead of starting a send once this one is over.
+    pump_events();
     return true;
 }
 
+bool transmission_running() {
+    return g_transmitting;
+}
+
+void set_window_system_factory(std::function<std::unique_ptr<WindowSystem>()> factory) {
+    g_window_system_factory = std::move(factory);
+}
+
 void send_to_mixw(const std::string& text, WindowSystem& windows) {
+    if (g_transmitting) {
+        return;
+    }
+    const Transmission running;
     write_message(text);
     windows.enum_windows(
         [&windows](WindowHandle window) { return enum_windows_proc(windows, window); });
 }
 
 void send_to_mixw(const std::string& text) {
+    if (g_transmitting) {
+        return;
+    }
+    const Transmission running;
     // The file first: when it cannot be written, no window is touched.
     write_message(text);
-    const std::unique_ptr<WindowSystem> windows = make_platform_window_system();
+    const std::unique_ptr<WindowSystem> windows =
+        g_window_system_factory ? g_window_system_factory() : make_platform_window_system();
     windows->enum_windows(
         [&windows](WindowHandle window) { return enum_windows_proc(*windows, window); });
 }

@@ -9,8 +9,12 @@ namespace nordvane {
 
 // Hands text to MixW: writes data_path()/message.txt (the text and CR LF),
 // then presses Ctrl+Shift+F12 on every visible top-level window whose title
-// holds the MixWWindowTitle setting. Fails only when message.txt cannot be
-// written, and then touches no window.
+// holds the MixWWindowTitle setting. Fails when message.txt cannot be
+// written, and then touches no window, or when a step of the key sequence
+// fails; Ctrl and Shift are released and the keyboard given back first.
+// A transmission is one act: a call made while one runs (from the event
+// pump) does nothing, so it can neither rewrite message.txt before the
+// running chord's F12 nor break into the chord.
 void send_to_mixw(const std::string& text);
 
 // The same on a given desktop.
@@ -23,8 +27,17 @@ void send_to_mixw(const std::string& text, WindowSystem& windows);
 // enumeration goes on to the last window.
 bool enum_windows_proc(WindowSystem& windows, WindowHandle window);
 
-// What runs after each key event so the program's own windows stay alive
-// (the GUI installs its event processing here).
+// What runs after each key event, and once more after the keyboard is given
+// back, so the program's own windows stay alive (the GUI installs its event
+// processing here). transmission_running() is true throughout.
 void set_event_pump(std::function<void()> pump);
+
+// True while send_to_mixw runs: the GUI drops the operator's clicks, keys
+// and close requests that its event pump delivers meanwhile.
+bool transmission_running();
+
+// The desktop send_to_mixw(text) works on; tests install a fake one here.
+// nullptr restores the platform's.
+void set_window_system_factory(std::function<std::unique_ptr<WindowSystem>()> factory);
 
 } // namespace nordvane

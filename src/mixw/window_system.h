@@ -31,7 +31,9 @@ class WindowSystem {
     virtual bool is_window_visible(WindowHandle window) = 0;
     // The first top-level window whose whole title is exactly title, or 0.
     virtual WindowHandle find_window(const std::string& title) = 0;
-    // The window that has the keyboard now, or 0.
+    // This program's own active window, the one to give the keyboard back to
+    // after a send: its window that has the keyboard, else the one it would
+    // have it in (on Windows the calling thread's active window), or 0.
     virtual WindowHandle active_window() = 0;
     // Brings the window to the front and gives it the keyboard.
     virtual void set_foreground_window(WindowHandle window) = 0;

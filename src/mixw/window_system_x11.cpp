@@ -55,6 +55,7 @@ class X11WindowSystem final : public WindowSystem {
         previous_handler_ = XSetErrorHandler(ignore_x_error);
         root_ = DefaultRootWindow(display_);
         net_client_list_ = atom("_NET_CLIENT_LIST");
+        net_client_list_stacking_ = atom("_NET_CLIENT_LIST_STACKING");
         net_active_window_ = atom("_NET_ACTIVE_WINDOW");
         net_supported_ = atom("_NET_SUPPORTED");
         net_supporting_wm_check_ = atom("_NET_SUPPORTING_WM_CHECK");
@@ -151,35 +152,33 @@ class X11WindowSystem final : public WindowSystem {
         return 0;
     }
 
-    // The window with the input focus; under a window manager the client
-    // window that holds it (the window manager's own record of the active
-    // window follows the focus only a little later).
+    // This program's own active window, as GetActiveWindow gives it on
+    // Windows: its window that has the keyboard, else the top one of its
+    // windows on screen. Without a window manager the keyboard is often on
+    // no window at all (pointer-root focus), and the dialog that asked for
+    // the send must still get it back. 0 when the program shows no window.
     WindowHandle active_window() override {
         if (display_ == nullptr) {
             return 0;
         }
-        const Window focus = input_focus();
-        if (focus == None || focus == PointerRoot) {
-            return net_active_window();
+        const WindowHandle focused = focused_window();
+        if (focused != 0 && of_this_program(focused)) {
+            return focused;
         }
-        if (!window_manager_) {
-            return focus;
-        }
-        const std::vector<Window> clients = top_level_windows();
-        for (Window at = focus; at != None && at != root_; at = parent_of(at)) {
-            if (std::find(clients.begin(), clients.end(), at) != clients.end()) {
-                return at;
+        const std::vector<Window> stack = stacking_order();
+        for (auto at = stack.rbegin(); at != stack.rend(); ++at) {
+            if (of_this_program(*at) && viewable(*at)) {
+                return *at;
             }
         }
-        const WindowHandle active = net_active_window();
-        return active != 0 ? active : focus;
+        return 0;
     }
 
     void set_foreground_window(WindowHandle window) override {
         if (display_ == nullptr || window == 0) {
             return;
         }
-        const WindowHandle losing = active_window();
+        const WindowHandle losing = focused_window();
         const Time now = server_time();
         if (net_active_supported_) {
             send_client_message(root_, window, net_active_window_,
@@ -333,6 +332,49 @@ class X11WindowSystem final : public WindowSystem {
         return windows;
     }
 
+    // The top-level window with the input focus, whoever's it is; under a
+    // window manager the client window that holds it (the window manager's
+    // own record of the active window follows the focus only a little
+    // later). 0 with the focus on no window.
+    WindowHandle focused_window() {
+        const Window focus = input_focus();
+        if (focus == None || focus == PointerRoot) {
+            return net_active_window();
+        }
+        if (!window_manager_) {
+            Window at = focus;
+            for (Window up = parent_of(at); up != None && up != root_; up = parent_of(at)) {
+                at = up;
+            }
+            return at == root_ ? 0 : at;
+        }
+        const std::vector<Window> clients = top_level_windows();
+        for (Window at = focus; at != None && at != root_; at = parent_of(at)) {
+            if (std::find(clients.begin(), clients.end(), at) != clients.end()) {
+                return at;
+            }
+        }
+        const WindowHandle active = net_active_window();
+        return active != 0 ? active : focus;
+    }
+
+    // The top-level windows from the bottom of the stack to the top.
+    std::vector<Window> stacking_order() {
+        if (window_manager_) {
+            if (std::optional<std::vector<unsigned long>> clients =
+                    list_property(root_, net_client_list_stacking_, XA_WINDOW)) {
+                return {clients->begin(), clients->end()};
+            }
+        }
+        return top_level_windows();
+    }
+
+    bool viewable(Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    }
+
     bool has_protocol(Window window, Atom protocol) {
         Atom* protocols = nullptr;
         int count = 0;
@@ -476,6 +518,7 @@ class X11WindowSystem final : public WindowSystem {
     bool window_manager_ = false;
     bool net_active_supported_ = false;
     Atom net_client_list_ = None;
+    Atom net_client_list_stacking_ = None;
     Atom net_active_window_ = None;
     Atom net_supported_ = None;
     Atom net_supporting_wm_check_ = None;

@@ -29,6 +29,7 @@ TReceive::TReceive(QWidget* owner, const QString& call)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     move(332, 159);
     set_upper_case(ui->Call);
+    refuse_control_characters(ui->QTCno);
     rows = {RowFields{ui->UTC1, ui->Call1, ui->NR1}, {ui->UTC2, ui->Call2, ui->NR2},
             {ui->UTC3, ui->Call3, ui->NR3},          {ui->UTC4, ui->Call4, ui->NR4},
             {ui->UTC5, ui->Call5, ui->NR5},          {ui->UTC6, ui->Call6, ui->NR6},
@@ -98,7 +99,7 @@ void TReceive::FormShow() {
 }
 
 void TReceive::FormClose() {
-    run_guarded([this] { btnCancelClick(); });
+    run_operator_handler([this] { btnCancelClick(); });
 }
 
 ReceivedRow TReceive::row_of(const RowFields& fields) {

@@ -111,7 +111,7 @@ void TSend::FormShow() {
 }
 
 void TSend::FormClose() {
-    run_guarded([this] { btnCancelClick(); });
+    run_operator_handler([this] { btnCancelClick(); });
 }
 
 void TSend::btnGenerateClick() {

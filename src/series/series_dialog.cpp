@@ -59,7 +59,7 @@ class RowDelegate : public QStyledItemDelegate {
 // The batch table: the listed batches the filter lets through, by index.
 class BatchListModel : public QAbstractTableModel {
   public:
-    explicit BatchListModel(std::vector<StoredBatch>& batches) : batches(batches) {}
+    explicit BatchListModel(std::vector<SeriesBatch>& batches) : batches(batches) {}
 
     void set_filter(const std::string& filter) {
         beginResetModel();
@@ -101,7 +101,7 @@ class BatchListModel : public QAbstractTableModel {
             const bool right = index.column() == NumberColumn || index.column() == CountColumn;
             return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
         }
-        StoredBatch& batch = batches[static_cast<std::size_t>(visible[index.row()])];
+        SeriesBatch& batch = batches[static_cast<std::size_t>(visible[index.row()])];
         if (index.column() >= CountColumn && index.column() != SavedColumn) {
             // Files are read as their rows come into view.
             read_batch_contents(batch);
@@ -143,7 +143,7 @@ class BatchListModel : public QAbstractTableModel {
     }
 
   private:
-    std::vector<StoredBatch>& batches;
+    std::vector<SeriesBatch>& batches;
     std::vector<int> visible;
 };
 
@@ -196,7 +196,7 @@ TSeries::~TSeries() = default;
 
 void TSeries::closeEvent(QCloseEvent* event) {
     event->ignore();
-    run_guarded([this] {
+    run_operator_handler([this] {
         if (may_close()) {
             finish();
         }
@@ -207,7 +207,7 @@ void TSeries::reject() {
     // Escape closes the window opened from the settings; it never ends the
     // program.
     if (!ends_program) {
-        run_guarded([this] {
+        run_operator_handler([this] {
             if (may_close()) {
                 finish();
             }
@@ -231,7 +231,7 @@ bool TSeries::may_close() {
 void TSeries::FormCreate() {
     show_batch(-1);
     run_guarded([this] {
-        std::optional<std::vector<StoredBatch>> early;
+        std::optional<std::vector<SeriesBatch>> early;
         if (preload != nullptr) {
             early = preload->take();
             preload = nullptr;
@@ -264,7 +264,7 @@ void TSeries::batchesSelect() {
     }
 }
 
-const StoredBatch* TSeries::shown() const {
+const SeriesBatch* TSeries::shown() const {
     return shown_index >= 0 ? &batches[static_cast<std::size_t>(shown_index)] : nullptr;
 }
 
@@ -272,7 +272,7 @@ void TSeries::show_batch(int index) {
     shown_index = index;
     shown_lines.clear();
     shown_error.clear();
-    if (StoredBatch* batch = index >= 0 ? &batches[static_cast<std::size_t>(index)] : nullptr) {
+    if (SeriesBatch* batch = index >= 0 ? &batches[static_cast<std::size_t>(index)] : nullptr) {
         read_batch_contents(*batch);
         try {
             shown_lines = read_batch_lines(*batch);
@@ -284,7 +284,7 @@ void TSeries::show_batch(int index) {
 }
 
 void TSeries::show_lines() {
-    const StoredBatch* batch = shown();
+    const SeriesBatch* batch = shown();
     filling = true;
     ui->lines->setRowCount(0);
     const bool readable = batch != nullptr && batch->problem.empty() && shown_error.empty() &&
@@ -336,7 +336,7 @@ void TSeries::show_lines() {
 }
 
 void TSeries::linesSelect() {
-    const StoredBatch* batch = shown();
+    const SeriesBatch* batch = shown();
     const int row = ui->lines->currentRow();
     const bool sent = batch != nullptr && batch->kind == BatchKind::Sent &&
                       batch->problem.empty() && shown_error.empty() && shown_lines.size() >= 3;
@@ -373,21 +373,21 @@ std::vector<ReceivedRow> TSeries::typed_rows() const {
 }
 
 void TSeries::btnSendAgainClick() {
-    if (const StoredBatch* batch = shown(); batch != nullptr && batch->kind == BatchKind::Sent) {
+    if (const SeriesBatch* batch = shown(); batch != nullptr && batch->kind == BatchKind::Sent) {
         send_to_mixw(send_again_text(*batch, shown_lines));
     }
 }
 
 void TSeries::btnSendLineClick() {
     const int row = ui->lines->currentRow();
-    if (const StoredBatch* batch = shown();
+    if (const SeriesBatch* batch = shown();
         batch != nullptr && batch->kind == BatchKind::Sent && row >= 0) {
         send_to_mixw(send_line_text(*batch, shown_lines, row + 1));
     }
 }
 
 void TSeries::btnSaveClick() {
-    StoredBatch* batch =
+    SeriesBatch* batch =
         shown_index >= 0 ? &batches[static_cast<std::size_t>(shown_index)] : nullptr;
     if (batch == nullptr || !pending || shown_lines.size() < 3) {
         return;

@@ -48,7 +48,7 @@ class TSeries : public QDialog {
     void finish();
 
     // The batch shown below the table; nullptr when none.
-    const StoredBatch* shown() const;
+    const SeriesBatch* shown() const;
     void show_batch(int index);
     void show_lines();
     void set_editing(bool pending);
@@ -58,7 +58,7 @@ class TSeries : public QDialog {
     std::unique_ptr<BatchListModel> model;
     bool ends_program = false;
     StoredBatchesPreload* preload = nullptr;
-    std::vector<StoredBatch> batches;
+    std::vector<SeriesBatch> batches;
     int shown_index = -1;
     std::vector<std::string> shown_lines;
     std::string shown_error;

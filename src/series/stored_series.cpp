@@ -42,16 +42,16 @@ std::string line_problem(const std::string& path, int line, std::string_view wan
            std::string(wanted) + "\"";
 }
 
-std::string name_problem(const StoredBatch& batch) {
+std::string name_problem(const SeriesBatch& batch) {
     return batch.station.empty()
                ? "Batch file " + nordvane::quoted(batch.path) + ": no call after a '_' in its name"
                : std::string();
 }
 
-void list_folder(BatchKind kind, bool placed, std::vector<StoredBatch>& batches) {
+void list_folder(BatchKind kind, bool placed, std::vector<SeriesBatch>& batches) {
     const std::string folder = placed ? used_folder_path(kind) : kind_folder_path(kind);
     for (TimedFile& file : timed_batch_files(folder)) {
-        StoredBatch batch;
+        SeriesBatch batch;
         batch.kind = kind;
         batch.placed = placed;
         batch.name = std::move(file.name);
@@ -67,7 +67,7 @@ void list_folder(BatchKind kind, bool placed, std::vector<StoredBatch>& batches)
     }
 }
 
-const std::string& checked_line(const StoredBatch& batch, const std::vector<std::string>& lines,
+const std::string& checked_line(const SeriesBatch& batch, const std::vector<std::string>& lines,
                                 std::size_t index) {
     if (index >= lines.size()) {
         throw Error("Batch file " + nordvane::quoted(batch.path) + " has no line " +
@@ -82,23 +82,23 @@ bool has_txt_ending(std::string_view name) {
     return name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".txt";
 }
 
-std::vector<StoredBatch> list_stored_batches(BatchKind kind) {
-    std::vector<StoredBatch> batches;
+std::vector<SeriesBatch> list_stored_batches(BatchKind kind) {
+    std::vector<SeriesBatch> batches;
     list_folder(kind, false, batches);
     list_folder(kind, true, batches);
     return batches;
 }
 
-void sort_newest_first(std::vector<StoredBatch>& batches) {
-    std::sort(batches.begin(), batches.end(), [](const StoredBatch& a, const StoredBatch& b) {
+void sort_newest_first(std::vector<SeriesBatch>& batches) {
+    std::sort(batches.begin(), batches.end(), [](const SeriesBatch& a, const SeriesBatch& b) {
         return std::tie(b.modified, a.kind, a.placed, a.name) <
                std::tie(a.modified, b.kind, b.placed, b.name);
     });
 }
 
-std::vector<StoredBatch> list_stored_batches() {
-    std::vector<StoredBatch> batches = list_stored_batches(BatchKind::Sent);
-    std::vector<StoredBatch> received = list_stored_batches(BatchKind::Received);
+std::vector<SeriesBatch> list_stored_batches() {
+    std::vector<SeriesBatch> batches = list_stored_batches(BatchKind::Sent);
+    std::vector<SeriesBatch> received = list_stored_batches(BatchKind::Received);
     batches.insert(batches.end(), std::make_move_iterator(received.begin()),
                    std::make_move_iterator(received.end()));
     sort_newest_first(batches);
@@ -122,13 +122,13 @@ void StoredBatchesPreload::wait() const {
     }
 }
 
-std::optional<std::vector<StoredBatch>> StoredBatchesPreload::take() {
+std::optional<std::vector<SeriesBatch>> StoredBatchesPreload::take() {
     if (!sent_.valid() || !received_.valid()) {
         return std::nullopt;
     }
     try {
-        std::vector<StoredBatch> batches = sent_.get();
-        std::vector<StoredBatch> received = received_.get();
+        std::vector<SeriesBatch> batches = sent_.get();
+        std::vector<SeriesBatch> received = received_.get();
         batches.insert(batches.end(), std::make_move_iterator(received.begin()),
                        std::make_move_iterator(received.end()));
         sort_newest_first(batches);
@@ -138,7 +138,7 @@ std::optional<std::vector<StoredBatch>> StoredBatchesPreload::take() {
     }
 }
 
-void read_batch_contents(StoredBatch& batch) {
+void read_batch_contents(SeriesBatch& batch) {
     if (batch.read) {
         return;
     }
@@ -171,9 +171,9 @@ void read_batch_contents(StoredBatch& batch) {
     }
 }
 
-StoredQtcCounts stored_counts(std::vector<StoredBatch>& batches) {
+StoredQtcCounts stored_counts(std::vector<SeriesBatch>& batches) {
     StoredQtcCounts counts;
-    for (StoredBatch& batch : batches) {
+    for (SeriesBatch& batch : batches) {
         if (batch.station.empty()) {
             continue;
         }
@@ -184,10 +184,10 @@ StoredQtcCounts stored_counts(std::vector<StoredBatch>& batches) {
     return counts;
 }
 
-QtcCount station_count(std::vector<StoredBatch>& batches, std::string_view station) {
+QtcCount station_count(std::vector<SeriesBatch>& batches, std::string_view station) {
     const std::string wanted = station_key(station);
     QtcCount count;
-    for (StoredBatch& batch : batches) {
+    for (SeriesBatch& batch : batches) {
         if (!batch.station.empty() && station_key(batch.station) == wanted) {
             read_batch_contents(batch);
             (batch.kind == BatchKind::Sent ? count.sent : count.received) += batch.qtc_count;
@@ -196,7 +196,7 @@ QtcCount station_count(std::vector<StoredBatch>& batches, std::string_view stati
     return count;
 }
 
-bool station_matches(const StoredBatch& batch, std::string_view filter) {
+bool station_matches(const SeriesBatch& batch, std::string_view filter) {
     return upper_ascii(batch.station).find(upper_ascii(filter)) != std::string::npos;
 }
 
@@ -233,18 +233,18 @@ ReceivedRow split_qtc_line(std::string_view line) {
             std::string(line.substr(last + 1))};
 }
 
-std::vector<std::string> read_batch_lines(const StoredBatch& batch) {
+std::vector<std::string> read_batch_lines(const SeriesBatch& batch) {
     return read_lines(batch.path);
 }
 
-std::string send_again_text(const StoredBatch& batch, const std::vector<std::string>& lines) {
+std::string send_again_text(const SeriesBatch& batch, const std::vector<std::string>& lines) {
     const std::string header =
         checked_line(batch, lines, 0) + "\r\n" + checked_line(batch, lines, 1);
     checked_line(batch, lines, 2);
     return send_all_text(header, std::vector<std::string>(lines.begin() + 2, lines.end()));
 }
 
-std::string send_line_text(const StoredBatch& batch, const std::vector<std::string>& lines, int k) {
+std::string send_line_text(const SeriesBatch& batch, const std::vector<std::string>& lines, int k) {
     return send_qso_text(k, checked_line(batch, lines, static_cast<std::size_t>(k) + 2));
 }
 
@@ -270,7 +270,7 @@ ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& header,
     return check;
 }
 
-void save_corrected_batch(const StoredBatch& batch, const std::vector<std::string>& lines) {
+void save_corrected_batch(const SeriesBatch& batch, const std::vector<std::string>& lines) {
     if (batch.kind != BatchKind::Received) {
         throw Error("Batch file " + nordvane::quoted(batch.path) +
                     " is a sent batch: what went on the air stays as it was");

@@ -14,7 +14,7 @@
 namespace nordvane {
 
 // One stored batch as the Stored QTCs window lists it.
-struct StoredBatch {
+struct SeriesBatch {
     BatchKind kind = BatchKind::Sent;
     bool placed = false;       // in the kind folder's "used": placed by the last export
     std::string path;          // UTF-8
@@ -39,12 +39,12 @@ struct StoredBatch {
 // the folders are listed and the files' times read: with thousands of
 // batches the window is up before their contents are needed. Nothing fails
 // and nothing is written.
-std::vector<StoredBatch> list_stored_batches();
+std::vector<SeriesBatch> list_stored_batches();
 
 // The batches of one kind, its folder and "used", in no particular order;
 // sort_newest_first puts lists of both kinds in the order above.
-std::vector<StoredBatch> list_stored_batches(BatchKind kind);
-void sort_newest_first(std::vector<StoredBatch>& batches);
+std::vector<SeriesBatch> list_stored_batches(BatchKind kind);
+void sort_newest_first(std::vector<SeriesBatch>& batches);
 
 // The listing of a "-series" start, made on two threads of their own (one
 // per kind) while the display opens.
@@ -59,27 +59,27 @@ class StoredBatchesPreload {
     void wait() const;
     // The batches, newest first, the first time only. Nothing when the
     // early listing failed: the window lists again and reports the failure.
-    std::optional<std::vector<StoredBatch>> take();
+    std::optional<std::vector<SeriesBatch>> take();
 
   private:
-    std::future<std::vector<StoredBatch>> sent_;
-    std::future<std::vector<StoredBatch>> received_;
+    std::future<std::vector<SeriesBatch>> sent_;
+    std::future<std::vector<SeriesBatch>> received_;
 };
 
 // Reads a listed batch file once: its QTC count, its group and whatever
 // makes it unreadable (a file that cannot be read, or that does not start
 // like a batch of its kind). Never fails.
-void read_batch_contents(StoredBatch& batch);
+void read_batch_contents(SeriesBatch& batch);
 
 // The QTCs exchanged per station over the listed batches, as
 // count_stored_qtcs counts them (a file that cannot be read counts
 // nothing), and those of one station; the files needed are read.
-StoredQtcCounts stored_counts(std::vector<StoredBatch>& batches);
-QtcCount station_count(std::vector<StoredBatch>& batches, std::string_view station);
+StoredQtcCounts stored_counts(std::vector<SeriesBatch>& batches);
+QtcCount station_count(std::vector<SeriesBatch>& batches, std::string_view station);
 
 // The filter box: the station holds the text, letter case ignored. An empty
 // filter passes everything.
-bool station_matches(const StoredBatch& batch, std::string_view filter);
+bool station_matches(const SeriesBatch& batch, std::string_view filter);
 
 // "yyyy-mm-dd hh:nn:ss" of a file time, in UTC.
 std::string format_utc(std::filesystem::file_time_type time);
@@ -92,14 +92,14 @@ const char* kind_text(BatchKind kind);
 ReceivedRow split_qtc_line(std::string_view line);
 
 // The lines of a stored batch, read afresh. Fails as read_lines does.
-std::vector<std::string> read_batch_lines(const StoredBatch& batch);
+std::vector<std::string> read_batch_lines(const SeriesBatch& batch);
 
 // A sent batch on the air again, from its file's lines: exactly the text
 // Send ALL transmitted (header lines 1 and 2, then line 3 onward as rows 0
 // to n), and line k (1 to n) as Send #k transmitted it. Fail naming the
 // file's line when the batch has no such line.
-std::string send_again_text(const StoredBatch& batch, const std::vector<std::string>& lines);
-std::string send_line_text(const StoredBatch& batch, const std::vector<std::string>& lines, int k);
+std::string send_again_text(const SeriesBatch& batch, const std::vector<std::string>& lines);
+std::string send_line_text(const SeriesBatch& batch, const std::vector<std::string>& lines, int k);
 
 // A received batch corrected: its three header lines kept as they are, the
 // rows checked as the Receive dialog checks them (an empty row is left out,
@@ -111,6 +111,6 @@ ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& header,
 // modification time back to what it was when listed, so the export places
 // it as before. Fails, writing nothing, when the file is not a received
 // batch, has gone (moved by an export) or changed since it was listed.
-void save_corrected_batch(const StoredBatch& batch, const std::vector<std::string>& lines);
+void save_corrected_batch(const SeriesBatch& batch, const std::vector<std::string>& lines);
 
 } // namespace nordvane

@@ -1,6 +1,7 @@
 #include "settings/settings_dialog.h"
 
 #include "app/app_end.h"
+#include "app/line_edit_modes.h"
 #include "app/message_box.h"
 #include "cabrillo/save_log_dialog.h"
 #include "common/timestamp.h"
@@ -8,6 +9,7 @@
 #include "series/series_dialog.h"
 #include "settings/about_dialog.h"
 #include "settings/settings_form.h"
+#include "settings/settings_store.h"
 #include "store/qtc_reset.h"
 #include "ui_settings_dialog.h"
 
@@ -18,7 +20,10 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QScreen>
+#include <QSpinBox>
+#include <algorithm>
 #include <optional>
 
 namespace nordvane {
@@ -65,11 +70,12 @@ Timestamp from_qtime(QTime time) {
 }
 
 // Puts a stored date into its field; a date the field cannot show is
-// reported instead of being moved silently to the field's first day.
-void show_date(QDateEdit* field, const std::optional<Timestamp>& date, const char* name,
+// reported instead of being moved silently to the field's first day. False
+// when the field got no date.
+bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const char* name,
                QStringList& errors) {
     if (!date) {
-        return;
+        return false;
     }
     const QDate value = to_qdate(*date);
     if (value < field->minimumDate()) {
@@ -78,9 +84,53 @@ void show_date(QDateEdit* field, const std::optional<Timestamp>& date, const cha
                       .arg(QString::fromUtf8(name))
                       .arg(value.year())
                       .arg(field->minimumDate().year());
-        return;
+        return false;
     }
     field->setDate(value);
+    return true;
+}
+
+// What an unread field shows: a blank, the special text of the spin box's
+// lowest value. Date and count fields get a lowest value of their own below
+// the real range; a time field has none, so its blank stands on 00:00, and
+// an operator who wants 00:00 steps the time up and back.
+const QString kBlank = QStringLiteral(" ");
+
+void show_blank(QWidget* field) {
+    if (auto* count = qobject_cast<QSpinBox*>(field)) {
+        count->setMinimum(count->minimum() - 1);
+        count->setSpecialValueText(kBlank);
+        count->setValue(count->minimum());
+    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
+        date->setMinimumDate(date->minimumDate().addDays(-1));
+        date->setSpecialValueText(kBlank);
+        date->setDate(date->minimumDate());
+    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
+        time->setSpecialValueText(kBlank);
+        time->setTime(time->minimumTime());
+    } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->clear();
+    }
+    field->setProperty("unread", true);
+    field->setToolTip(QStringLiteral("The stored value could not be read: set this field."));
+    QPalette marked = field->palette();
+    marked.setColor(QPalette::Base, QColor(255, 200, 200));
+    field->setPalette(marked);
+}
+
+void end_blank(QWidget* field) {
+    if (auto* count = qobject_cast<QSpinBox*>(field)) {
+        count->setSpecialValueText(QString());
+        count->setMinimum(count->minimum() + 1);
+    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
+        date->setSpecialValueText(QString());
+        date->setMinimumDate(date->minimumDate().addDays(1));
+    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
+        time->setSpecialValueText(QString());
+    }
+    field->setProperty("unread", false);
+    field->setToolTip(QString());
+    field->setPalette(QPalette());
 }
 
 // The form gives positions inside a group box relative to the box's client
@@ -112,6 +162,8 @@ TSettings::TSettings(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     for (QLabel* label : findChildren<QLabel*>()) {
         label->adjustSize();
     }
+    refuse_control_characters(ui->MixWlog);
+    refuse_control_characters(ui->MixWWindowTitle);
     for (QDateEdit* field : {ui->ContestStartDate, ui->ContestEndDate}) {
         field->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     }
@@ -141,26 +193,68 @@ void TSettings::FormCreate() {
         }
         if (stored.qso_count) {
             ui->QSOCount->setValue(*stored.qso_count);
+        } else {
+            mark_unread(ui->QSOCount, QStringLiteral("the number of QSOs"), kQSOCount);
         }
-        show_date(ui->ContestStartDate, stored.start_date, "ContestStart", errors);
+        if (!show_date(ui->ContestStartDate, stored.start_date, kContestStart, errors)) {
+            mark_unread(ui->ContestStartDate, QStringLiteral("the contest start date"),
+                        kContestStart);
+        }
         if (stored.start_time) {
             ui->ContestStartTime->setTime(to_qtime(*stored.start_time));
+        } else {
+            mark_unread(ui->ContestStartTime, QStringLiteral("the contest start time"),
+                        kContestStart);
         }
-        show_date(ui->ContestEndDate, stored.end_date, "ContestEnd", errors);
+        if (!show_date(ui->ContestEndDate, stored.end_date, kContestEnd, errors)) {
+            mark_unread(ui->ContestEndDate, QStringLiteral("the contest end date"), kContestEnd);
+        }
         if (stored.end_time) {
             ui->ContestEndTime->setTime(to_qtime(*stored.end_time));
+        } else {
+            mark_unread(ui->ContestEndTime, QStringLiteral("the contest end time"), kContestEnd);
         }
         if (stored.mixw_log) {
             ui->MixWlog->setText(text_of(*stored.mixw_log));
+        } else {
+            mark_unread(ui->MixWlog, QStringLiteral("the log location"), kMixWlog);
         }
         if (stored.window_title) {
             ui->MixWWindowTitle->setText(text_of(*stored.window_title));
+        } else {
+            mark_unread(ui->MixWWindowTitle, QStringLiteral("the window title"), kMixWWindowTitle);
         }
         count_qtcs();
         if (!errors.isEmpty()) {
             message_box(errors.join(QLatin1Char('\n')), QStringLiteral("Error"), kMbIconError);
         }
     });
+}
+
+void TSettings::mark_unread(QWidget* field, const QString& what, const char* stored) {
+    show_blank(field);
+    unread.push_back({field, what, stored});
+    // Any change the operator makes sets the field.
+    const auto set = [this, field] { field_set(field); };
+    if (auto* count = qobject_cast<QSpinBox*>(field)) {
+        connect(count, &QSpinBox::valueChanged, this, set);
+    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
+        connect(date, &QDateEdit::dateChanged, this, set);
+    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
+        connect(time, &QTimeEdit::timeChanged, this, set);
+    } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        connect(line, &QLineEdit::textChanged, this, set);
+    }
+}
+
+void TSettings::field_set(QWidget* field) {
+    const auto at = std::find_if(unread.begin(), unread.end(),
+                                 [field](const UnreadField& u) { return u.field == field; });
+    if (at == unread.end()) {
+        return;
+    }
+    unread.erase(at);
+    end_blank(field);
 }
 
 void TSettings::count_qtcs() {
@@ -170,6 +264,14 @@ void TSettings::count_qtcs() {
 
 void TSettings::btnSaveClick() {
     run_guarded([this] {
+        // A value the operator never saw is never written.
+        if (!unread.empty()) {
+            message_box(QStringLiteral("Set %1 before saving: the stored value \"%2\" could not "
+                                       "be read.")
+                            .arg(unread.front().what, QString::fromUtf8(unread.front().stored)),
+                        QStringLiteral("Error"), kMbIconError);
+            return;
+        }
         SettingsForm form;
         form.qso_count = ui->QSOCount->value();
         form.start_date = from_qdate(ui->ContestStartDate->date());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TSettings;
@@ -41,7 +42,18 @@ class TSettings : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // A field whose stored value could not be read: it shows nothing and is
+    // marked, and Save refuses, until the operator sets it.
+    struct UnreadField {
+        QWidget* field;
+        QString what;       // "the contest start date"
+        const char* stored; // the stored value's name, "ContestStart"
+    };
+    void mark_unread(QWidget* field, const QString& what, const char* stored);
+    void field_set(QWidget* field);
+
     std::unique_ptr<Ui::TSettings> ui;
+    std::vector<UnreadField> unread;
 };
 
 // The open-file question Browse asks.

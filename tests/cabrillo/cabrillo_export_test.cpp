@@ -1,3 +1,4 @@
+#include "cabrillo/batch_files.h"
 #include "cabrillo/cabrillo_export.h"
 #include "cabrillo/cabrillo_fixture.h"
 #include "cabrillo/qtc_matching.h"
@@ -67,7 +68,7 @@ class CabrilloExportTest : public ::testing::Test {
 
 using Groups = std::vector<std::vector<std::string>>;
 
-// Each case: the contacts (call and local time, in log order), the batches
+// Each case: the contacts (call and UTC time, in log order), the batches
 // (file under the data folder, group number, modification time), the groups
 // expected under each contact and whether batches are left over.
 struct MatchCase {
@@ -197,6 +198,65 @@ TEST_F(CabrilloExportTest, placesEachBatchUnderTheNearestContact) {
     }
 }
 
+TEST_F(CabrilloExportTest, batchesArePlacedByTheirInstantInUtcWhateverTheTimeZone) {
+    // MixW logs in UTC. A batch saved at 10:02 UTC belongs to the 10:00
+    // contact on 40 m, one saved at 10:48 to the 10:50 contact on 20 m: also
+    // on a PC whose clock shows 12:02 (Berlin) or 06:02 (New York).
+    for (const test::TimeZone& zone : test::kTestZones) {
+        SCOPED_TRACE(zone.name);
+        const test::ScopedTimeZone in_zone(zone.tz);
+        for (const char* sub : {"sent", "received"}) {
+            fs::remove_all(folder(sub));
+            fs::create_directories(folder(sub) / "used");
+        }
+        write_log({test::mixw_contact("Q1ABC", june(14, 10, 0), "7040250"),
+                   test::mixw_contact("Q1ABC", june(14, 10, 50), "14025000")});
+        batch("sent/001_Q1ABC.txt", "1/1", june(14, 10, 2));
+        batch("sent/002_Q1ABC.txt", "2/1", june(14, 10, 48));
+        EXPECT_FALSE(run().leftovers);
+        EXPECT_EQ(groups_by_contact(), (Groups{{"1/1"}, {"2/1"}}));
+        const std::vector<std::string> lines = output();
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[1].substr(0, 30), "QTC:  7040 HE 2025-06-14 1000 ");
+        EXPECT_EQ(lines[3].substr(0, 30), "QTC: 14025 HE 2025-06-14 1050 ");
+    }
+}
+
+TEST(BatchTime, isTheModificationInstantInUtcToEvenSeconds) {
+    const struct {
+        std::time_t modified;
+        std::optional<DateTimeParts> expected;
+    } cases[] = {
+        {0, DateTimeParts{1970, 1, 1, 0, 0, 0, 0}},
+        {1, DateTimeParts{1970, 1, 1, 0, 0, 0, 0}},
+        {-1, DateTimeParts{1969, 12, 31, 23, 59, 58, 0}},
+        {1749895323, DateTimeParts{2025, 6, 14, 10, 2, 2, 0}}, // summer
+        {1737115322, DateTimeParts{2025, 1, 17, 12, 2, 2, 0}}, // winter
+        {1743296400, DateTimeParts{2025, 3, 30, 1, 0, 0, 0}},  // Berlin's clocks go forward
+        {253402300799, DateTimeParts{9999, 12, 31, 23, 59, 58, 0}},
+        {253402300800, std::nullopt},
+    };
+    for (const test::TimeZone& zone : test::kTestZones) {
+        SCOPED_TRACE(zone.name);
+        const test::ScopedTimeZone in_zone(zone.tz);
+        // The zone is in force: 10:02 UTC in June is another hour locally
+        // (Windows' C library knows its own daylight-saving rules).
+        if (zone.june_offset_hours == 0) {
+            ASSERT_EQ(test::local_hour(1749895323), 10);
+        } else {
+            ASSERT_NE(test::local_hour(1749895323), 10);
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.modified);
+            const std::optional<Timestamp> t = batch_time_of(c.modified);
+            ASSERT_EQ(t.has_value(), c.expected.has_value());
+            if (t) {
+                EXPECT_EQ(*t, make_timestamp(*c.expected));
+            }
+        }
+    }
+}
+
 TEST_F(CabrilloExportTest, aRepeatedLogLineLooksForLaterContactsFromItsFirstPlace) {
     // A at 12:00, B at 12:30, then A's line again: a batch at 12:29 is B's
     // (60 s), also when the repeated line asks first. Stations worked many
@@ -258,7 +318,8 @@ TEST_F(CabrilloExportTest, fileHeaderQsoAndQtcLinesWithCrLf) {
         "  4\r\n"
         "QTC:  3581 HE 2025-06-14 1200         Q2XYZ    1/1              Q9ME 1140          Q6CC  "
         " 77\r\n"
-        "QSO: 14025 HE 2025-06-14 1205          Q9ME 599    007          Q3AA 589    001 0\r\n";
+        "QSO: 14025 HE 2025-06-14 1205          Q9ME 599    007          Q3AA 589    001 0\r\n"
+        "END-OF-LOG:\r\n";
     EXPECT_EQ(test::slurp(out), expected);
     EXPECT_EQ(test::file_names(folder("received/used")), std::vector<std::string>{"001_Q2XYZ.txt"});
     EXPECT_EQ(test::file_names(folder("sent/used")), std::vector<std::string>{"001_Q2XYZ.txt"});
@@ -266,9 +327,11 @@ TEST_F(CabrilloExportTest, fileHeaderQsoAndQtcLinesWithCrLf) {
 
 TEST_F(CabrilloExportTest, emptyLogAndEmptyHeader) {
     EXPECT_FALSE(run().leftovers);
-    EXPECT_EQ(fs::file_size(out), 0u);
+    EXPECT_EQ(test::slurp(out), "END-OF-LOG:\r\n");
     EXPECT_FALSE(run(cabrillo_header_template()).leftovers);
-    EXPECT_EQ(output(), cabrillo_header_template());
+    std::vector<std::string> expected = cabrillo_header_template();
+    expected.push_back("END-OF-LOG:");
+    EXPECT_EQ(output(), expected);
     batch("sent/001_Q1ABC.txt", "1/1", june(14, 12, 0));
     const CbrResult result = run();
     EXPECT_TRUE(result.leftovers);
@@ -341,7 +404,10 @@ TEST_F(CabrilloExportTest, malformedBatchFilesDoNotStopTheExport) {
                       june(14, 12, 1));
     EXPECT_TRUE(run().leftovers);
     EXPECT_EQ(groups_by_contact(), (Groups{{}, {"4/2"}}));
-    EXPECT_EQ(output().back().substr(68), " 1201                   ");
+    const std::vector<std::string> lines = output();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].substr(68), " 1201                   ");
+    EXPECT_EQ(lines.back(), "END-OF-LOG:");
     EXPECT_EQ(test::file_names(folder("received")),
               (std::vector<std::string>{"001_Q1ABC.txt", "002_Q1ABC.txt"}));
 }
@@ -392,8 +458,9 @@ TEST_F(CabrilloExportTest, commandLineExport) {
     EXPECT_EQ(out_text.str(), "CBR log file saved.\n");
     EXPECT_EQ(err_text.str(), "");
     const std::vector<std::string> lines = output();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "CALLSIGN: Q9ME");
+    EXPECT_EQ(lines[4], "END-OF-LOG:");
 
     // A missing header file fails before anything moves.
     std::ostringstream none;
@@ -408,6 +475,21 @@ TEST_F(CabrilloExportTest, commandLineExport) {
     std::ostringstream err3;
     EXPECT_EQ(run_export_command({"-export"}, none, err3), 1);
     EXPECT_EQ(err3.str(), "Usage: nordvane -export OUTPUT [HEADER_FILE]\n");
+}
+
+TEST_F(CabrilloExportTest, aByteOrderMarkOpeningTheHeaderFileIsDropped) {
+    write_log({test::mixw_contact("Q1ABC", june(14, 12, 0))});
+    const fs::path header = env.root() / "header.txt";
+    // Only the mark at the very start goes; the same bytes later are text.
+    test::spit(header, "\xEF\xBB\xBFSTART-OF-LOG: 3.0\r\nSOAPBOX: \xEF\xBB\xBFx\r\n");
+    std::ostringstream out_text;
+    std::ostringstream err_text;
+    ASSERT_EQ(
+        run_export_command({"-export", from_path(out), from_path(header)}, out_text, err_text), 0)
+        << err_text.str();
+    const std::string written = test::slurp(out);
+    EXPECT_TRUE(written.starts_with("START-OF-LOG: 3.0\r\nSOAPBOX: \xEF\xBB\xBFx\r\nQSO: "))
+        << written;
 }
 
 TEST(CabrilloCommand, unconfiguredCreatesTheDataFolderAndFails) {
@@ -507,7 +589,7 @@ TEST_F(CabrilloExportTest, fifoAsBatchFileIsANamedErrorAtOnce) {
     write_log({test::mixw_contact("Q1ABC", june(14, 10, 0))});
     const fs::path fifo = folder("sent/001_Q1ABC.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    test::set_local_mtime(fifo, june(14, 10, 1)); // the contact's batch by its time
+    test::set_utc_mtime(fifo, june(14, 10, 1)); // the contact's batch by its time
     auto done = std::async(std::launch::async, [&] { return test::failure_of([&] { run(); }); });
     if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // let the reader end

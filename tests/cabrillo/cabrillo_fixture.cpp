@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <stdexcept>
 
 namespace nordvane::test {
 namespace fs = std::filesystem;
@@ -16,20 +16,11 @@ DateTimeParts june(int day, int hour, int minute, int second) {
     return {2025, 6, day, hour, minute, second, 0};
 }
 
-void set_local_mtime(const fs::path& path, const DateTimeParts& local) {
-    std::tm tm{};
-    tm.tm_year = local.year - 1900;
-    tm.tm_mon = local.month - 1;
-    tm.tm_mday = local.day;
-    tm.tm_hour = local.hour;
-    tm.tm_min = local.minute;
-    tm.tm_sec = local.second;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) {
-        throw std::runtime_error("mktime failed");
-    }
-    const auto system = std::chrono::system_clock::from_time_t(t);
+void set_utc_mtime(const fs::path& path, const DateTimeParts& utc) {
+    // 1970-01-01 is day 25569 after 1899-12-30, the day timestamps count from.
+    const std::int64_t seconds =
+        make_timestamp(utc).ms / kMsPerSecond - std::int64_t{25569} * 86400;
+    const auto system = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
     fs::last_write_time(path, std::chrono::file_clock::from_sys(system));
 }
 
@@ -61,7 +52,7 @@ void write_batch(const fs::path& path, const std::vector<std::string>& lines,
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << join_lines_crlf(lines);
     }
-    set_local_mtime(path, when);
+    set_utc_mtime(path, when);
 }
 
 std::vector<std::string> file_names(const fs::path& folder) {
@@ -74,6 +65,60 @@ std::vector<std::string> file_names(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+void set_tz(const char* value) {
+#ifdef _WIN32
+    _putenv_s("TZ", value == nullptr ? "" : value);
+    _tzset();
+#else
+    if (value == nullptr) {
+        unsetenv("TZ");
+    } else {
+        setenv("TZ", value, 1);
+    }
+    tzset();
+#endif
+}
+
+} // namespace
+
+ScopedTimeZone::ScopedTimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) {
+        had_ = true;
+        saved_ = old;
+    }
+    set_tz(tz);
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    set_tz(had_ ? saved_.c_str() : nullptr);
+}
+
+int local_hour(std::time_t time) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &time);
+#else
+    localtime_r(&time, &local);
+#endif
+    return local.tm_hour;
+}
+
+Timestamp utc_file_time(const fs::path& path) {
+    const auto system = std::chrono::file_clock::to_sys(fs::last_write_time(path));
+    const std::time_t t = static_cast<std::time_t>(
+        std::chrono::floor<std::chrono::seconds>(system).time_since_epoch().count());
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &t);
+#else
+    gmtime_r(&t, &utc);
+#endif
+    return make_timestamp({utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                           utc.tm_sec / 2 * 2, 0});
 }
 
 } // namespace nordvane::test

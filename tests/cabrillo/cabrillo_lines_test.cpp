@@ -132,7 +132,7 @@ TEST(QtcMatchingParts, stationFromFileName) {
         {"003_q1abc.txt", "q1abc"},     {"Q1ABC.txt", nullptr},
     };
     for (const auto& c : cases) {
-        const std::optional<std::string> station = batch_station(c.name);
+        const std::optional<std::string> station = batch_file_station(c.name);
         if (c.station == nullptr) {
             EXPECT_FALSE(station) << c.name;
         } else {

@@ -195,10 +195,16 @@ class IndexedMatchingTest : public ::testing::Test {
             o.conflicts.push_back(conflict.kind_file);
         }
         o.qso_lines = std::move(lines);
-        for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
-            o.folders[sub] = test::file_names(env.data() / sub);
-        }
+        o.folders = folders();
         return o;
+    }
+
+    std::map<std::string, std::vector<std::string>> folders() const {
+        std::map<std::string, std::vector<std::string>> names;
+        for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
+            names[sub] = test::file_names(env.data() / sub);
+        }
+        return names;
     }
 
     test::TempEnv env;
@@ -212,13 +218,23 @@ TEST_F(IndexedMatchingTest, sameResultsAsTheLiteralExportOnRandomContests) {
     int stuck_in_used = 0;
     for (unsigned seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        // Batch times are instants: the PC's time zone changes nothing.
+        const test::TimeZone& zone = test::kTestZones[seed % std::size(test::kTestZones)];
+        SCOPED_TRACE(zone.name);
+        const test::ScopedTimeZone in_zone(zone.tz);
         const Scenario s = Generator(seed).make();
 
         prepare(s);
         lay_out(s);
+        // The check alone moves nothing and finds what the export's check
+        // finds.
+        const auto before = folders();
+        const std::vector<std::string> checked = check_stored_qtcs();
+        ASSERT_EQ(folders(), before);
         std::vector<std::string> qso_lines;
         const CbrResult indexed_result = save_log_cbr(from_path(out), {"HEADER"}, qso_lines);
         const Outcome indexed = outcome(indexed_result, qso_lines);
+        ASSERT_EQ(indexed_result.findings, checked);
 
         lay_out(s);
         test::LiteralExport literal;

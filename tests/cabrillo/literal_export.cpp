@@ -1,6 +1,6 @@
 #include "cabrillo/literal_export.h"
 
-#include "cabrillo/batch_files.h"
+#include "cabrillo/cabrillo_fixture.h"
 #include "cabrillo/cabrillo_lines.h"
 #include "cabrillo/doubled_batches.h"
 #include "cabrillo/qtc_matching.h"
@@ -30,6 +30,7 @@ CbrResult LiteralExport::save_log_cbr(const std::string& path,
             }
         }
     }
+    output.push_back("END-OF-LOG:");
     write_lines_atomic(path, output);
     result.leftovers = count_files("sent") >= 1 || count_files("received") >= 1;
     return result;
@@ -55,15 +56,16 @@ std::vector<std::string> LiteralExport::get_matching_qtc(const QSO& q, const std
     const std::vector<BatchFileEntry> listing = list_batch_files(kind_folder_path(kind));
     for (std::size_t f = 0; f < listing.size(); ++f) {
         const BatchFileEntry& file = listing[f];
-        if (batch_station(file.name) != q.call) {
+        if (batch_file_station(file.name) != q.call) {
             continue;
         }
-        const std::optional<Timestamp> t = batch_time(file.path);
-        if (!t || t->ms - q.date_time.ms > kMsPerDay) {
+        // The file's instant in UTC, the clock of MixW's contact times.
+        const Timestamp t = utc_file_time(to_path(file.path));
+        if (t.ms - q.date_time.ms > kMsPerDay) {
             continue;
         }
-        const std::int32_t s = distance_seconds(q.date_time, *t);
-        if (check_later_qso(line, s, *t)) {
+        const std::int32_t s = distance_seconds(q.date_time, t);
+        if (check_later_qso(line, s, t)) {
             continue;
         }
         if (!is_placeable_batch(read_lines(file.path))) {

@@ -137,28 +137,45 @@ class SaveLogDialogTest : public QObject {
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const std::vector<std::string> lines = read_lines(from_path(out));
-        QCOMPARE(lines.size(), std::size_t{5});
+        QCOMPARE(lines.size(), std::size_t{6});
         QCOMPARE(lines[1], std::string("CALLSIGN: Q9M\xC3\x89"));
         QCOMPARE(lines[2], std::string()); // the memo's last, empty line
         QCOMPARE(lines[3].substr(0, 5), std::string("QSO: "));
         QCOMPARE(lines[4].substr(0, 5), std::string("QTC: "));
+        QCOMPARE(lines[5], std::string("END-OF-LOG:"));
         QCOMPARE(dialog.qso_lines.size(), std::size_t{1});
     }
 
     void leftoversWarnAndAnEmptiedMemoWritesNoHeader() {
         test::ScriptedBoxes boxes;
-        test::spit(env->data() / "sent/notes.doc", "x");
+        // 22 files left over: the check's box lists 20 and counts the rest.
+        std::vector<std::string> findings;
+        for (int i = 10; i < 32; ++i) {
+            const std::string name = "notes" + std::to_string(i) + ".doc";
+            test::spit(env->data() / "sent" / name, "x");
+            findings.push_back("sent/" + name +
+                               ": placed under no contact, so it is not in the log");
+        }
         answer(out);
         Tsave_log_f dialog(nullptr);
         dialog.show();
         memo(dialog)->clear();
         press_save(dialog);
-        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QCOMPARE(boxes.shown().size(), std::size_t{2});
         QCOMPARE(boxes.shown()[0].text, QString::fromUtf8(kCbrLeftoversText));
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Info"));
         QCOMPARE(boxes.shown()[0].flags, 48);
+        const QStringList listed = boxes.shown()[1].text.split(QLatin1Char('\n'));
+        QCOMPARE(listed.size(), 22);
+        QCOMPARE(listed[1], QString::fromStdString(findings[0]));
+        QCOMPARE(listed[20], QString::fromStdString(findings[19]));
+        QCOMPARE(listed[21], QStringLiteral("... and 2 more findings."));
+        QCOMPARE(boxes.shown()[1].caption, QStringLiteral("Info"));
+        QCOMPARE(boxes.shown()[1].flags, 48);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(read_lines(from_path(out)).front().substr(0, 5), std::string("QSO: "));
+        const std::vector<std::string> lines = read_lines(from_path(out));
+        QCOMPARE(lines.front().substr(0, 5), std::string("QSO: "));
+        QCOMPARE(lines.back(), std::string("END-OF-LOG:"));
     }
 
     void failureShowsTheErrorAndTheDialogStays() {

@@ -14,6 +14,9 @@
 //               protocol and names its process, as a Qt window does)
 //   vanished    asks the desktop about a window that no longer exists and
 //               prints "vanished title=<title> visible=<0|1> focus=0x<focus>"
+//   unfocus     puts the keyboard on no window (pointer-root focus, as a
+//               desktop without a window manager often has it) and prints
+//               "unfocused focus=0x<focus>"
 //   quit        ends the program
 #include "common/error.h"
 #include "mixw/bridge.h"
@@ -178,6 +181,11 @@ int main(int argc, char** argv) {
             windows->set_foreground_window(gone);
             std::printf("vanished title=%s visible=%d focus=0x%lx\n", title.c_str(),
                         visible ? 1 : 0, input_focus(d));
+            std::fflush(stdout);
+        } else if (line == "unfocus" && d != nullptr) {
+            XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+            XSync(d, False);
+            std::printf("unfocused focus=0x%lx\n", input_focus(d));
             std::fflush(stdout);
         } else if (line == "quit") {
             break;

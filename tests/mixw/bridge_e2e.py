@@ -142,8 +142,8 @@ def run_desktop(folder, env):
     for text in ("QTC 1/2", "AGN 2"):
         tell(caller, "send " + text)
         reply = read_line(caller, "send " + text)
-        check(reply == "done focus=%s pumps=%d pings=0" % (hex(own), 6 * len(matching)),
-              "after %r: focus back on the caller, 6 pumps per window, its own window not "
+        check(reply == "done focus=%s pumps=%d pings=0" % (hex(own), 7 * len(matching)),
+              "after %r: focus back on the caller, 7 pumps per window, its own window not "
               "pinged: %r" % (text, reply))
         handovers = slurp(focus_log)[logged:].splitlines()
         logged += len("".join(line + "\n" for line in handovers))
@@ -155,6 +155,20 @@ def run_desktop(folder, env):
         sent += text + "\r\n"
         for sim in matching:
             wait_until(lambda: slurp(sim.transcript) == sent, sim.name + " transmitting " + text)
+    # With the keyboard on no window (pointer-root focus, as without a window
+    # manager), the caller's own window still gets it back after a send.
+    tell(caller, "unfocus")
+    reply = read_line(caller, "unfocus")
+    # (openbox may hand it back to the caller at once.)
+    check(reply == "unfocused focus=0x1" or MODE == "openbox",
+          "the keyboard on no window: %r" % reply)
+    tell(caller, "send CQ")
+    reply = read_line(caller, "send CQ from no focus")
+    check(reply.startswith("done focus=%s " % hex(own)),
+          "from pointer-root focus the keyboard comes back to the caller's window: %r" % reply)
+    sent += "CQ\r\n"
+    for sim in matching:
+        wait_until(lambda: slurp(sim.transcript) == sent, sim.name + " transmitting CQ")
     # A window gone before the desktop is asked about it ends nothing.
     tell(caller, "vanished")
     reply = read_line(caller, "vanished window")
@@ -166,13 +180,13 @@ def run_desktop(folder, env):
     for sim in sims:
         sim.finish(env)
         want_text = sent if sim.match else ""
-        want_keys = CHORD_KEYS * 2 if sim.match else ""
+        want_keys = CHORD_KEYS * 3 if sim.match else ""
         check(slurp(sim.transcript) == want_text,
               "%s transmitted %r: %r" % (sim.name, want_text, slurp(sim.transcript)))
         check(slurp(sim.keys) == want_keys,
               "%s received exactly the chord per call: %r" % (sim.name, slurp(sim.keys)))
     message = os.path.join(env["XDG_DATA_HOME"], "Nordvane", "message.txt")
-    check(slurp(message) == "AGN 2\r\n", "message.txt holds the last text")
+    check(slurp(message) == "CQ\r\n", "message.txt holds the last text")
 
 
 def run_without_display(env):

@@ -3,6 +3,7 @@
 #include "mixw/bridge.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
+#include "support/recording_windows.h"
 #include "support/temp_env.h"
 
 #include <cstdio>
@@ -12,78 +13,8 @@
 namespace nordvane {
 namespace {
 
-using Log = std::vector<std::string>;
-
-// A desktop that records every call the bridge makes, in Win32 terms.
-class RecordingWindows : public WindowSystem {
-  public:
-    struct Window {
-        WindowHandle handle;
-        std::string title;
-        bool visible = true;
-    };
-
-    RecordingWindows(std::vector<Window> windows, WindowHandle active)
-        : windows_(std::move(windows)), active_(active) {}
-
-    Log log;
-
-    void enum_windows(const std::function<bool(WindowHandle)>& visit) override {
-        // What message.txt holds once the windows are visited.
-        log.push_back("EnumWindows message.txt=" + read_file(data_file_path("message.txt")));
-        for (const Window& w : windows_) {
-            if (!visit(w.handle)) {
-                log.push_back("enumeration stopped");
-                return;
-            }
-        }
-    }
-    std::string window_text(WindowHandle window) override {
-        log.push_back("GetWindowTextA " + std::to_string(window));
-        return find(window).title;
-    }
-    bool is_window_visible(WindowHandle window) override {
-        log.push_back("IsWindowVisible " + std::to_string(window));
-        return find(window).visible;
-    }
-    WindowHandle find_window(const std::string& title) override {
-        log.push_back("FindWindowA " + title);
-        for (const Window& w : windows_) {
-            if (w.title == title) {
-                return w.handle;
-            }
-        }
-        return 0;
-    }
-    WindowHandle active_window() override {
-        log.push_back("GetActiveWindow");
-        return active_;
-    }
-    void set_foreground_window(WindowHandle window) override {
-        log.push_back("SetForegroundWindow " + std::to_string(window));
-        active_ = window;
-    }
-    void sleep_ms(unsigned milliseconds) override {
-        log.push_back("Sleep " + std::to_string(milliseconds));
-    }
-    void send_key(std::uint16_t virtual_key, bool key_up) override {
-        char code[8];
-        std::snprintf(code, sizeof code, "%02X", virtual_key);
-        log.push_back(std::string("SendInput ") + code + (key_up ? " up" : " down"));
-    }
-
-  private:
-    const Window& find(WindowHandle handle) const {
-        for (const Window& w : windows_) {
-            if (w.handle == handle) {
-                return w;
-            }
-        }
-        throw std::logic_error("no such window");
-    }
-    std::vector<Window> windows_;
-    WindowHandle active_;
-};
+using test::Log;
+using test::RecordingWindows;
 
 // The calls for one window from its title on, when it matches.
 Log matched(WindowHandle window, const std::string& title, WindowHandle target,
@@ -108,7 +39,8 @@ Log matched(WindowHandle window, const std::string& title, WindowHandle target,
             "SendInput 11 up",
             "pump",
             "Sleep 50",
-            "SetForegroundWindow " + std::to_string(previous)};
+            "SetForegroundWindow " + std::to_string(previous),
+            "pump"};
 }
 
 Log skipped(WindowHandle window) {
@@ -130,7 +62,10 @@ class BridgeTest : public ::testing::Test {
         create_data_folders();
         env.configure("", "2025-01-01 00:00", "2025-12-31 23:59", 10, "MixW");
     }
-    void TearDown() override { set_event_pump(nullptr); }
+    void TearDown() override {
+        set_event_pump(nullptr);
+        set_window_system_factory(nullptr);
+    }
 
     // Sends text on the given desktop with a pump that is logged (and may
     // do more).
@@ -212,7 +147,7 @@ TEST_F(BridgeTest, titleMatchIsACaseSensitiveSubstringOfTheFirst127Bytes) {
         if (c.target == 0) {
             EXPECT_EQ(log, concat({{"EnumWindows message.txt=x\r\n"}, skipped(7)}));
         } else {
-            ASSERT_EQ(log.size(), 21u);
+            ASSERT_EQ(log.size(), 22u);
             EXPECT_EQ(log[3], "FindWindowA " + c.title.substr(0, 127));
             EXPECT_EQ(log[5], "SetForegroundWindow 7");
         }
@@ -229,7 +164,7 @@ TEST_F(BridgeTest, settingIsReadAgainForEveryVisibleWindow) {
     const Log log = send(windows, "QRV", [&pumps] {
         if (++pumps == 1) {
             write_reg_string(kMixWWindowTitle, "Other");
-        } else if (pumps == 7) {
+        } else if (pumps == 8) {
             write_reg_string(kMixWWindowTitle, "");
         }
     });
@@ -238,6 +173,66 @@ TEST_F(BridgeTest, settingIsReadAgainForEveryVisibleWindow) {
                            matched(2, "Other program", 2, kCaller),
                            skipped(3),
                            skipped(4)}));
+}
+
+// A click handled between two key events may ask for another send: it does
+// nothing, so message.txt keeps the running text until the chord is over
+// and the chord stays whole.
+TEST_F(BridgeTest, aSendAskedForFromThePumpDuringASendDoesNothing) {
+    RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, kCaller);
+    RecordingWindows platform({{2, "MixW 3.2 - Q1TEST"}}, kCaller);
+    set_window_system_factory(test::borrowed(platform));
+    std::vector<bool> running;
+    const Log log = send(windows, "QTC 1/10", [&] {
+        running.push_back(transmission_running());
+        send_to_mixw("QTC 2/10");
+        send_to_mixw("AGN 3", windows);
+        EXPECT_EQ(test::slurp(env.data() / "message.txt"), "QTC 1/10\r\n");
+    });
+    EXPECT_EQ(log, concat({{"EnumWindows message.txt=QTC 1/10\r\n"},
+                           matched(2, "MixW 3.2 - Q1TEST", 2, kCaller)}));
+    EXPECT_TRUE(platform.log.empty());
+    EXPECT_EQ(running, std::vector<bool>(7, true));
+    EXPECT_FALSE(transmission_running());
+
+    // Once it is over, the next send goes out.
+    RecordingWindows next({}, kCaller);
+    send(next, "QTC 2/10");
+    EXPECT_EQ(test::slurp(env.data() / "message.txt"), "QTC 2/10\r\n");
+}
+
+// Whichever step of the sequence fails, from bringing MixW to the front to
+// giving the keyboard back, the keys pressed are released, the keyboard goes
+// back to the caller and the failure reaches the caller of send_to_mixw.
+TEST_F(BridgeTest, aFailingStepStillReleasesTheKeysAndGivesTheKeyboardBack) {
+    const Log whole =
+        concat({{"EnumWindows message.txt=x\r\n"}, matched(2, "MixW 3.2 - Q1TEST", 2, kCaller)});
+    const std::size_t first = 5; // SetForegroundWindow 2
+    ASSERT_EQ(whole[first], "SetForegroundWindow 2");
+    // Up to giving the keyboard back; the events pumped after that find the
+    // keys released and the keyboard given back already.
+    for (std::size_t failing = first; failing + 1 < whole.size(); ++failing) {
+        SCOPED_TRACE("failing at " + std::to_string(failing) + ": " + whole[failing]);
+        RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, kCaller);
+        const auto fail_here = [&windows, failing] {
+            if (windows.log.size() == failing + 1) {
+                throw Error("step failed");
+            }
+        };
+        windows.after_call = [&](const std::string&) { fail_here(); };
+        EXPECT_EQ(test::failure_of([&] { send(windows, "x", fail_here); }), "step failed");
+        EXPECT_FALSE(transmission_running());
+        const Log& log = windows.log;
+        ASSERT_GT(log.size(), failing);
+        EXPECT_EQ(Log(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(failing) + 1),
+                  Log(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(failing) + 1));
+        // Afterwards only releases, then the keyboard back to the caller.
+        for (std::size_t i = failing + 1; i + 1 < log.size(); ++i) {
+            EXPECT_TRUE(log[i].starts_with("SendInput ") && log[i].ends_with(" up")) << log[i];
+        }
+        EXPECT_EQ(log.back(), "SetForegroundWindow " + std::to_string(kCaller));
+        EXPECT_TRUE(test::keys_all_released(log));
+    }
 }
 
 TEST_F(BridgeTest, unwritableMessageFileFailsAndTouchesNoWindow) {

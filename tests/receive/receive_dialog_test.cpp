@@ -1,19 +1,23 @@
 #include "app/app_end.h"
 #include "app/message_box.h"
 #include "common/text_file.h"
+#include "mixw/bridge.h"
 #include "receive/receive_dialog.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "support/gui_test_support.h"
+#include "support/recording_windows.h"
 #include "support/temp_env.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace nordvane {
 namespace fs = std::filesystem;
@@ -62,6 +66,14 @@ struct Env {
             type(QStringLiteral("NR%1").arg(r.row), r.nr);
         }
     }
+    // Pastes into the field after what it holds.
+    void paste(const QString& field, const QString& text) const {
+        QLineEdit* edit = get(field);
+        QGuiApplication::clipboard()->setText(text);
+        edit->setFocus();
+        edit->end(false);
+        edit->paste();
+    }
     void click(const QString& name) const {
         QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton);
     }
@@ -107,6 +119,9 @@ class ReceiveDialogTest : public QObject {
     void exchangedCountFollowsTheCall();
     void saveAsksWhenTheBatchPassesTheLimit_data();
     void saveAsksWhenTheBatchPassesTheLimit();
+    void pastedFieldsReachTheFileWithoutControlCharacters_data();
+    void pastedFieldsReachTheFileWithoutControlCharacters();
+    void requestsDuringASendStartNothing();
 };
 
 void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
@@ -455,6 +470,92 @@ void ReceiveDialogTest::saveAsksWhenTheBatchPassesTheLimit() {
     QVERIFY(app_end_requested());
     QCOMPARE(count_stored_qtcs(call.toStdString()).exchanged(), after);
     QVERIFY(fs::exists(env.data("received/" + name)));
+}
+
+// Every field of the batch drops pasted control characters, so the file
+// keeps its three header lines and one line per QTC and its name matches
+// the call; blanks stay where pasted.
+void ReceiveDialogTest::pastedFieldsReachTheFileWithoutControlCharacters_data() {
+    QTest::addColumn<QStringList>("pasted"); // Call, QTCno, UTC1, Call1, NR1
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("bytes");
+
+    const QString clean = "QTC from Q2XYZ\r\nQTC 3/10\r\n\r\n1512-Q3AB-123\r\n";
+    QTest::newRow("CR LF after each")
+        << QStringList{"q2xyz\r\n", "3/10\r\n", "1512\r\n", "q3ab\r\n", "123\r\n"}
+        << "001_Q2XYZ.txt" << clean;
+    QTest::newRow("LF, CR, TAB") << QStringList{"q2xyz\n", "\t3/10", "\r1512", "q3ab\t", "12\n3"}
+                                 << "001_Q2XYZ.txt" << clean;
+    QTest::newRow("other C0, DEL and C1") << QStringList{QStringLiteral("q2\x01xyz\u0085"),
+                                                         QStringLiteral("3/\x7f"
+                                                                        "10"),
+                                                         QStringLiteral("15\x1f"
+                                                                        "12"),
+                                                         QStringLiteral("\x1bq3ab"),
+                                                         QStringLiteral("\x00"
+                                                                        "123")}
+                                          << "001_Q2XYZ.txt" << clean;
+    QTest::newRow("blanks are the operator's")
+        << QStringList{"Q2 XYZ", "3 / 10", "1512", "Q3 AB", "123"} << "001_Q2%20XYZ.txt"
+        << "QTC from Q2 XYZ\r\nQTC 3 / 10\r\n\r\n1512-Q3 AB-123\r\n";
+}
+
+void ReceiveDialogTest::pastedFieldsReachTheFileWithoutControlCharacters() {
+    QFETCH(QStringList, pasted);
+    QFETCH(QString, file);
+    QFETCH(QString, bytes);
+    Env env;
+    env.open(QString());
+    const QStringList fields = {"Call", "QTCno", "UTC1", "Call1", "NR1"};
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        env.paste(fields[i], pasted[i]);
+    }
+    env.click("btnSave");
+    QCOMPARE(env.boxes.texts(), QStringList());
+    QCOMPARE(env.received_files(), std::vector<std::string>{file.toStdString()});
+    QCOMPARE(QString::fromStdString(test::slurp(env.data("received/" + file.toStdString()))),
+             bytes);
+}
+
+// A click or close handled between two key events of a transmission starts
+// nothing: the chord stays whole, message.txt keeps its text, no question
+// opens and nothing is stored.
+void ReceiveDialogTest::requestsDuringASendStartNothing() {
+    Env env;
+    TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));
+    env.type("QTCno", "1/1");
+    env.fill({{1, "1512", "Q3AB", "1"}});
+    test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+    std::optional<test::InstalledDesktop> desktop;
+    desktop.emplace(windows, [&] {
+        windows.log.push_back("pump");
+        for (const char* button :
+             {"AGN2", "CFM1", "btnAgnHeader", "AGN3", "btnSave", "btnCancel"}) {
+            env.click(button);
+        }
+        dialog.close();
+    });
+    env.boxes.answer(kIdYes);
+    env.click("AGN3");
+    desktop.reset();
+
+    test::Log keys;
+    for (const std::string& call : windows.log) {
+        if (call.starts_with("SendInput") || call.starts_with("EnumWindows")) {
+            keys.push_back(call);
+        }
+    }
+    QCOMPARE(keys, (test::Log{"EnumWindows message.txt=AGN #3??? AGN #3???\r\n",
+                              "SendInput 11 down", "SendInput 10 down", "SendInput 7B down",
+                              "SendInput 7B up", "SendInput 10 up", "SendInput 11 up"}));
+    // The keyboard back to the dialog, then the events that came meanwhile.
+    QCOMPARE(test::Log(windows.log.end() - 2, windows.log.end()),
+             (test::Log{"SetForegroundWindow 900", "pump"}));
+    QCOMPARE(env.message(), QStringLiteral("AGN #3??? AGN #3???\r\n"));
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(!app_end_requested());
+    QVERIFY(env.received_files().empty());
+    QVERIFY(dialog.isVisible());
 }
 
 } // namespace nordvane

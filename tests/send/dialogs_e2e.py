@@ -7,6 +7,7 @@ a Send run and a Receive run from start to exit.
 import os
 import select
 import sys
+import time
 
 sys.path.insert(0, sys.argv[2])
 from e2e import Session, TestFailure, check, run_cases  # noqa: E402
@@ -35,11 +36,13 @@ def configure(s, log_lines, used_lines):
     s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59")
 
 
-def start_mixw(s):
-    """mixw-sim titled like MixW; returns the path of its transcript."""
+def start_mixw(s, keys=None):
+    """mixw-sim titled like MixW; returns the path of its transcript. With
+    keys, the keys it receives go to that file."""
     transcript = os.path.join(s.root, "transcript")
     sim = s.start([MIXW_SIM, "--title", "MixW 3.2 - Q9ME", "--message",
-                   os.path.join(s.data, "message.txt"), "--transcript", transcript])
+                   os.path.join(s.data, "message.txt"), "--transcript", transcript] +
+                  (["--keys", keys] if keys else []))
     ready, _, _ = select.select([sim.stdout], [], [], 20)
     line = sim.stdout.readline() if ready else ""
     check(line.startswith("ready "), "mixw-sim did not start: %r" % line)
@@ -123,7 +126,66 @@ def receive_asks_again_and_saves_the_batch():
               read(os.path.join(s.data, "received", "001_Q2XYZ.txt")))
 
 
+CHORD = ["down Control_L", "down Shift_L", "down F12", "up F12", "up Shift_L", "up Control_L"]
+
+
+def fast_clicks_give_only_whole_clean_transmissions(window_manager):
+    """Double clicks on Send #1, fast and at an operator's pace, send line 1
+    once each; Send ALL followed at once by Send #1 and #2 goes out first.
+    Every transmission is one whole text with one whole chord, and the
+    keyboard comes back to the dialog."""
+    with Session(window_manager=window_manager) as s:
+        first = contact("Q1AB", "091500", "017")
+        second = contact("Q2CD", "091700", "018")
+        configure(s, [first, second], [])
+        keys = os.path.join(s.root, "keys")
+        transcript = start_mixw(s, keys)
+        proc = s.start([NORDVANE, "-send", "q1abc"])
+        window = s.wait_window("^Nordvane - Send$", proc=proc)
+        line1 = "*** #1: 0915-Q1AB-017 * 0915-Q1AB-017 * 0915-Q1AB-017  ***"
+        line2 = "*** #2: 0917-Q2CD-018 * 0917-Q2CD-018 * 0917-Q2CD-018  ***"
+        send_all = ("******  QTC  for  Q1ABC          QTC  1/2  1/2   ***  --   ***  "
+                    "0915-Q1AB-017   ***  0917-Q2CD-018  ******")
+        time.sleep(0.5)  # the window manager has placed and focused it
+        # A fast double click, then one at an operator's pace: each sends once.
+        s.xdotool("mousemove", "--window", window, "304", "205")  # Send #1
+        for delay in ("40", "150"):
+            s.xdotool("click", "--repeat", "2", "--delay", delay, "1")
+            time.sleep(1.0)
+        # Send ALL goes out; the clicks that follow at once find it under
+        # way and are dropped, or come after it and go out whole.
+        s.click(window, 304, 147)  # Send ALL
+        s.click(window, 304, 205)  # Send #1
+        s.click(window, 304, 225)  # Send #2
+        s.wait_for(lambda: send_all in read(transcript), 20,
+                   "Send ALL did not go out: %r" % read(transcript))
+        time.sleep(1.0)  # anything still under way ends
+        sent = read(transcript).split("\r\n")
+        check(sent[-1] == "", "a transmission was cut: %r" % sent)
+        sent = sent[:-1]
+        check(all(text in (line1, line2, send_all) for text in sent),
+              "a transmission that is not one whole text: %r" % sent)
+        check(sent[:3] == [line1, line1, send_all],
+              "each double click did not send line 1 once before Send ALL: %r" % sent)
+        pressed = read(keys).splitlines()
+        check(pressed == CHORD * len(sent),
+              "the keys are not one whole chord per transmission: %r" % pressed)
+        focus = s.xdotool("getwindowfocus")
+        check(focus == window, "the keyboard is on %s, not on the dialog %s" % (focus, window))
+        proc.kill()
+
+
+def fast_clicks_without_window_manager():
+    fast_clicks_give_only_whole_clean_transmissions(False)
+
+
+def fast_clicks_with_openbox():
+    fast_clicks_give_only_whole_clean_transmissions(True)
+
+
 run_cases([
+    fast_clicks_without_window_manager,
+    fast_clicks_with_openbox,
     send_generates_at_once_transmits_line_one_and_saves,
     send_with_nothing_to_send_says_so_and_ends,
     receive_asks_again_and_saves_the_batch,

@@ -1,15 +1,18 @@
 #include "app/app_end.h"
 #include "app/message_box.h"
 #include "common/text_file.h"
+#include "mixw/bridge.h"
 #include "mixw/mixw_log.h"
 #include "send/send_dialog.h"
 #include "send/string_grid.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "support/gui_test_support.h"
+#include "support/recording_windows.h"
 #include "support/temp_env.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace nordvane {
 namespace fs = std::filesystem;
@@ -164,6 +168,10 @@ class SendDialogTest : public QObject {
     void noUnusedContactEndsTheProgram();
     void unreadableLogLeavesOnlyCancel();
     void startTakesTheEarlyReadAndReadsAgainWhenItFailed();
+    void pastedCallReachesTheFilesWithoutControlCharacters_data();
+    void pastedCallReachesTheFilesWithoutControlCharacters();
+    void requestsDuringASendStartNothing_data();
+    void requestsDuringASendStartNothing();
 };
 
 // Stores batches as "folder/CALL:n ...": a batch of n QTC lines (and a "--"
@@ -773,6 +781,145 @@ void SendDialogTest::startTakesTheEarlyReadAndReadsAgainWhenItFailed() {
     env.dialog = std::make_unique<TSend>(nullptr, QStringLiteral("Q1ABC"), &spent);
     QVERIFY(env.boxes.shown().empty());
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (2 found in log)"));
+}
+
+// A line end copied with the call (the usual way a call is pasted) or any
+// other control character never reaches the field, the batch file, its name
+// or message.txt; blanks stay as pasted.
+void SendDialogTest::pastedCallReachesTheFilesWithoutControlCharacters_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("call");   // the field afterwards
+    QTest::addColumn<QString>("file");   // the sent batch file's name
+    QTest::addColumn<QString>("header"); // its first line
+    QTest::addColumn<QString>("spoken"); // how message.txt gives the call
+
+    QTest::newRow("CR LF at the end") << "q1abc\r\n"
+                                      << "Q1ABC"
+                                      << "001_Q1ABC.txt"
+                                      << "QTC for Q1ABC"
+                                      << "for  Q1ABC";
+    QTest::newRow("LF at the end") << "q1abc\n"
+                                   << "Q1ABC"
+                                   << "001_Q1ABC.txt"
+                                   << "QTC for Q1ABC"
+                                   << "for  Q1ABC";
+    QTest::newRow("TAB before, CR after") << "\tq1abc\r"
+                                          << "Q1ABC"
+                                          << "001_Q1ABC.txt"
+                                          << "QTC for Q1ABC"
+                                          << "for  Q1ABC";
+    QTest::newRow("other C0, DEL and C1 inside") << QStringLiteral("q1\x01"
+                                                                   "a\x1b"
+                                                                   "b\x7f"
+                                                                   "c\u0085\x1f")
+                                                 << "Q1ABC"
+                                                 << "001_Q1ABC.txt"
+                                                 << "QTC for Q1ABC"
+                                                 << "for  Q1ABC";
+    QTest::newRow("a blank is the operator's") << "Q1 ABC"
+                                               << "Q1 ABC"
+                                               << "001_Q1%20ABC.txt"
+                                               << "QTC for Q1 ABC"
+                                               << "for  Q1  ABC";
+}
+
+void SendDialogTest::pastedCallReachesTheFilesWithoutControlCharacters() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, call);
+    QFETCH(QString, file);
+    QFETCH(QString, header);
+    QFETCH(QString, spoken);
+    Env env(2, {contact("Q1AA", 9, 13, "015"), contact("Q1AB", 9, 14, "016")});
+    env.open(QString());
+    QLineEdit* field = env.get<QLineEdit>("Call");
+    QGuiApplication::clipboard()->setText(pasted);
+    field->setFocus();
+    field->paste();
+    QCOMPARE(field->text(), call);
+
+    env.click("btnGenerate");
+    env.click("btnSendAll");
+    QCOMPARE(env.message(),
+             QStringLiteral("******  QTC  %1          QTC  1/2  1/2   ***  --   ***  "
+                            "0913-Q1AA-015   ***  0914-Q1AB-016  ******\r\n")
+                 .arg(spoken));
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QCOMPARE(env.sent_files(), std::vector<std::string>{file.toStdString()});
+    QCOMPARE(test::slurp(env.data("sent/" + file.toStdString())),
+             header.toStdString() + "\r\nQTC 1/2 1/2\r\n--\r\n0913-Q1AA-015\r\n0914-Q1AB-016\r\n");
+}
+
+// The bridge processes the program's events between its key events. A click,
+// a key or a close request handled there starts nothing: the chord stays
+// whole, message.txt keeps the text under way, no question opens and nothing
+// is stored; the same request after the send goes through.
+void SendDialogTest::requestsDuringASendStartNothing_data() {
+    QTest::addColumn<QString>("sending");
+    QTest::addColumn<QString>("request");
+    for (const char* sending : {"btnSend1", "btnSendAll"}) {
+        for (const char* request :
+             {"btnSend1", "btnSend2", "btnSendAll", "btnSave", "btnCancel", "close", "space"}) {
+            QTest::addRow("%s, then %s", sending, request) << sending << request;
+        }
+    }
+}
+
+void SendDialogTest::requestsDuringASendStartNothing() {
+    QFETCH(QString, sending);
+    QFETCH(QString, request);
+    Env env(3, contacts(3));
+    TSend& dialog = env.open(QStringLiteral("Q1ABC"));
+    const auto ask = [&] {
+        if (request == "close") {
+            dialog.close();
+        } else if (request == "space") {
+            // The key that presses the button with the keyboard focus.
+            QPushButton* focused = env.button("btnSend2");
+            focused->setFocus();
+            QTest::keyClick(focused, Qt::Key_Space);
+        } else {
+            env.click(qPrintable(request));
+        }
+    };
+
+    // What the send alone gives.
+    env.click(qPrintable(sending));
+    const QString alone = env.message();
+
+    test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+    std::optional<test::InstalledDesktop> desktop;
+    desktop.emplace(windows, [&] {
+        windows.log.push_back("pump");
+        ask();
+    });
+    env.boxes.answer(kIdYes); // should a question open after all
+    env.click(qPrintable(sending));
+
+    test::Log keys;
+    for (const std::string& call : windows.log) {
+        if (call.starts_with("SendInput") || call.starts_with("EnumWindows")) {
+            keys.push_back(call);
+        }
+    }
+    QCOMPARE(keys, (test::Log{"EnumWindows message.txt=" + alone.toStdString(), "SendInput 11 down",
+                              "SendInput 10 down", "SendInput 7B down", "SendInput 7B up",
+                              "SendInput 10 up", "SendInput 11 up"}));
+    // The keyboard back to the dialog, then the events that came meanwhile.
+    QCOMPARE(test::Log(windows.log.end() - 2, windows.log.end()),
+             (test::Log{"SetForegroundWindow 900", "pump"}));
+    QCOMPARE(env.message(), alone);
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(!app_end_requested());
+    QVERIFY(env.sent_files().empty());
+    QVERIFY(dialog.isVisible());
+
+    // Afterwards the request is handled as ever.
+    windows.log.clear();
+    desktop.emplace(windows, [&windows] { windows.log.push_back("pump"); });
+    ask();
+    desktop.reset();
+    QVERIFY(!windows.log.empty() || !env.boxes.shown().empty() || app_end_requested());
 }
 
 } // namespace nordvane

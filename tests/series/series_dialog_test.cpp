@@ -7,6 +7,7 @@
 #include "settings/settings_dialog.h"
 #include "store/data_store.h"
 #include "support/gui_test_support.h"
+#include "support/recording_windows.h"
 #include "support/temp_env.h"
 
 #include <QAbstractItemModel>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace nordvane {
 namespace fs = std::filesystem;
@@ -236,6 +238,40 @@ class SeriesDialogTest : public QObject {
         env.select(1);
         QVERIFY(!env.get<QPushButton>("btnSendAgain")->isEnabled());
         QVERIFY(!env.get<QPushButton>("btnSendLine")->isEnabled());
+        QVERIFY(env.boxes.shown().empty());
+    }
+
+    void sendAgainReachesMixWAndDropsTheOperatorsRequestsMeanwhile() {
+        Env env;
+        env.place_batches();
+        env.open();
+        env.select(2); // Sent 002_Q2XYZ
+        test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+        std::optional<test::InstalledDesktop> desktop;
+        desktop.emplace(windows, [&] {
+            windows.log.push_back("pump");
+            // The operator clicks on while the keys are out.
+            env.click("btnSendLine");
+            env.click("btnClose");
+        });
+        env.click("btnSendAgain");
+        desktop.reset();
+
+        const std::string expected =
+            send_all_text(batch_header("Q2XYZ", 2, 1), {"--", "0930-Q5A-1"});
+        test::Log keys;
+        for (const std::string& call : windows.log) {
+            if (call.starts_with("SendInput") || call.starts_with("EnumWindows")) {
+                keys.push_back(call);
+            }
+        }
+        QCOMPARE(keys, (test::Log{"EnumWindows message.txt=" + expected + "\r\n",
+                                  "SendInput 11 down", "SendInput 10 down", "SendInput 7B down",
+                                  "SendInput 7B up", "SendInput 10 up", "SendInput 11 up"}));
+        QVERIFY(test::keys_all_released(windows.log));
+        QCOMPARE(env.message(), QString::fromStdString(expected + "\r\n"));
+        QVERIFY(!app_end_requested());
+        QVERIFY(env.dialog->isVisible());
         QVERIFY(env.boxes.shown().empty());
     }
 

@@ -75,8 +75,8 @@ TEST_F(StoredSeries, listsEveryBatchNewestFirstWithWhatTheNameAndHeaderTell) {
     fs::create_directory(to_path(data_file_path("received/009_Q9X.txt")));
     const auto before = snapshot();
 
-    std::vector<StoredBatch> batches = list_stored_batches();
-    for (StoredBatch& batch : batches) {
+    std::vector<SeriesBatch> batches = list_stored_batches();
+    for (SeriesBatch& batch : batches) {
         read_batch_contents(batch);
     }
 
@@ -99,7 +99,7 @@ TEST_F(StoredSeries, listsEveryBatchNewestFirstWithWhatTheNameAndHeaderTell) {
         {BatchKind::Sent, false, "001_Q1ABC.txt", 1, "Q1ABC", 2, "1/2", "2025-06-14 09:15:02"},
     };
     for (std::size_t i = 0; i < batches.size(); ++i) {
-        const StoredBatch& b = batches[i];
+        const SeriesBatch& b = batches[i];
         const Want& w = wants[i];
         SCOPED_TRACE(w.name);
         EXPECT_EQ(b.kind, w.kind);
@@ -134,7 +134,7 @@ TEST_F(StoredSeries, listsEveryBatchNewestFirstWithWhatTheNameAndHeaderTell) {
 }
 
 TEST_F(StoredSeries, filterNarrowsToStationsHoldingTheText) {
-    StoredBatch batch;
+    SeriesBatch batch;
     batch.station = "Q1ABC/P";
     for (const char* filter : {"", "q1", "ABC", "c/p", "Q1ABC/P"}) {
         EXPECT_TRUE(station_matches(batch, filter)) << filter;
@@ -181,9 +181,9 @@ TEST_F(StoredSeries, malformedBatchFilesStillListAsUnreadable) {
 #endif
     place("sent/010_Q1OK.txt", sent_lines("Q1OK", 10, kSentRows), at(50));
 
-    std::vector<StoredBatch> batches = list_stored_batches();
+    std::vector<SeriesBatch> batches = list_stored_batches();
     ASSERT_EQ(batches.size(), wanted.size() + 1);
-    for (StoredBatch& b : batches) {
+    for (SeriesBatch& b : batches) {
         read_batch_contents(b);
         if (b.name == "010_Q1OK.txt") {
             EXPECT_EQ(b.problem, "");
@@ -212,9 +212,9 @@ TEST_F(StoredSeries, sendAgainTransmitsWhatSendAllAndSendLineDid) {
         place("sent/00" + std::to_string(number) + "_Q1ABC.txt", sent_batch_lines(header, rows),
               at(number));
     }
-    const std::vector<StoredBatch> batches = list_stored_batches();
+    const std::vector<SeriesBatch> batches = list_stored_batches();
     ASSERT_EQ(batches.size(), row_sets.size());
-    for (const StoredBatch& batch : batches) {
+    for (const SeriesBatch& batch : batches) {
         SCOPED_TRACE(batch.name);
         const auto& rows = row_sets[static_cast<std::size_t>(*batch.number - 1)];
         const std::string header =
@@ -287,8 +287,8 @@ TEST_F(StoredSeries, aCorrectionKeepsTheNameAndTheTime) {
     for (const char* relative : {"received/001_Q2XYZ.txt", "received/used/002_Q2XYZ.txt"}) {
         SCOPED_TRACE(relative);
         const fs::path path = place(relative, kReceived, at(5));
-        StoredBatch batch;
-        for (const StoredBatch& b : list_stored_batches()) {
+        SeriesBatch batch;
+        for (const SeriesBatch& b : list_stored_batches()) {
             if (fs::equivalent(to_path(b.path), path)) {
                 batch = b;
             }
@@ -314,7 +314,7 @@ TEST_F(StoredSeries, aCorrectionKeepsTheNameAndTheTime) {
 
 TEST_F(StoredSeries, aCorrectionOfABatchMovedOrChangedMeanwhileWritesNothing) {
     const fs::path path = place("received/001_Q2XYZ.txt", kReceived, at(5));
-    const StoredBatch batch = list_stored_batches().at(0);
+    const SeriesBatch batch = list_stored_batches().at(0);
     const std::vector<std::string> corrected = {"QTC from Q2XYZ", "QTC 3/10", "", "1512-Q3AB-124"};
 
     // Changed by another hand since it was listed.
@@ -336,7 +336,7 @@ TEST_F(StoredSeries, aCorrectionOfABatchMovedOrChangedMeanwhileWritesNothing) {
 
     // What went on the air stays as it was.
     const fs::path sent = place("sent/001_Q1ABC.txt", sent_lines("Q1ABC", 1, kSentRows), at(9));
-    const StoredBatch sent_batch = list_stored_batches().at(0);
+    const SeriesBatch sent_batch = list_stored_batches().at(0);
     ASSERT_EQ(sent_batch.kind, BatchKind::Sent);
     EXPECT_NE(test::failure_of([&] {
                   save_corrected_batch(sent_batch, corrected);

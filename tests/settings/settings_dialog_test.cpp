@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
+#include <map>
 
 using namespace nordvane;
 namespace fs = std::filesystem;
@@ -331,6 +332,121 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(boxes.shown().size(), std::size_t(1));
         QVERIFY(app_end_requested());
         QCOMPARE(read_reg_int(kQSOCount), 12);
+    }
+
+    // Each stored value unreadable in turn: its fields open blank and
+    // marked, Save refuses and names the first field still unset, and once
+    // the operator has set them all Save writes them with the values that
+    // were read unchanged.
+    void unreadableValueLeavesItsFieldsUnsetUntilTheOperatorSetsThem_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");    // "int:N" or the text
+        QTest::addColumn<QStringList>("unset"); // its fields, in the order Save names them
+        QTest::addColumn<QString>("written");   // what Save then writes
+
+        QTest::newRow("QSOCount") << "QSOCount"
+                                  << "10" << QStringList{"QSOCount"} << "int:9";
+        QTest::newRow("ContestStart")
+            << "ContestStart"
+            << "soon" << QStringList{"ContestStartDate", "ContestStartTime"} << "2025-06-13 17:00";
+        QTest::newRow("ContestStart time only")
+            << "ContestStart"
+            << "2025-06-14 25:99" << QStringList{"ContestStartTime"} << "2025-06-14 17:00";
+        QTest::newRow("ContestEnd")
+            << "ContestEnd"
+            << "int:3" << QStringList{"ContestEndDate", "ContestEndTime"} << "2025-06-17 17:00";
+        QTest::newRow("MixWlog") << "MixWlog"
+                                 << "int:1" << QStringList{"MixWlog"} << "log";
+        QTest::newRow("MixWWindowTitle") << "MixWWindowTitle"
+                                         << "int:1" << QStringList{"MixWWindowTitle"} << "MixW 5";
+    }
+
+    void unreadableValueLeavesItsFieldsUnsetUntilTheOperatorSetsThem() {
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, unset);
+        QFETCH(QString, written);
+        const std::string name = value.toStdString();
+        if (stored.startsWith("int:")) {
+            write_reg_int(name.c_str(), stored.mid(4).toInt());
+        } else {
+            write_reg_string(name.c_str(), stored.toStdString());
+        }
+        const QStringList all = {"QSOCount",       "ContestStartDate", "ContestStartTime",
+                                 "ContestEndDate", "ContestEndTime",   "MixWlog",
+                                 "MixWWindowTitle"};
+        test::ScriptedBoxes boxes;
+        TSettings dialog(nullptr);
+        dialog.show();
+        QCOMPARE(boxes.shown().size(), std::size_t(1));
+        QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Error"));
+        QVERIFY2(boxes.shown()[0].text.contains('"' + value + '"'),
+                 qPrintable(boxes.shown()[0].text));
+        for (const QString& name : all) {
+            QWidget* control = field<QWidget>(dialog, qPrintable(name));
+            const QString shown = control->property("text").toString();
+            QCOMPARE(control->property("unread").toBool(), unset.contains(name));
+            QCOMPARE(shown.trimmed().isEmpty(), unset.contains(name));
+        }
+        const std::string before = settings_bytes();
+
+        // The fields the operator sets, one after the other.
+        const auto set = [&](const QString& name) {
+            QWidget* control = field<QWidget>(dialog, qPrintable(name));
+            if (auto* count = qobject_cast<QSpinBox*>(control)) {
+                count->setValue(9);
+            } else if (auto* date = qobject_cast<QDateEdit*>(control)) {
+                date->setDate(name.startsWith("ContestEnd") ? QDate(2025, 6, 17)
+                                                            : QDate(2025, 6, 13));
+            } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+                time->setTime(QTime(17, 0));
+            } else if (name == "MixWlog") {
+                field<QLineEdit>(dialog, "MixWlog")->setText(text(log));
+            } else {
+                field<QLineEdit>(dialog, qPrintable(name))->setText(QStringLiteral("MixW 5"));
+            }
+            QVERIFY(!control->property("unread").toBool());
+            QVERIFY(!control->property("text").toString().trimmed().isEmpty());
+        };
+        const QMap<QString, QString> what = {{"QSOCount", "the number of QSOs"},
+                                             {"ContestStartDate", "the contest start date"},
+                                             {"ContestStartTime", "the contest start time"},
+                                             {"ContestEndDate", "the contest end date"},
+                                             {"ContestEndTime", "the contest end time"},
+                                             {"MixWlog", "the log location"},
+                                             {"MixWWindowTitle", "the window title"}};
+        for (const QString& name : unset) {
+            boxes.clear();
+            click(dialog, "btnSave");
+            QCOMPARE(boxes.texts(),
+                     QStringList{QStringLiteral("Set %1 before saving: the stored value \"%2\" "
+                                                "could not be read.")
+                                     .arg(what[name], value)});
+            QCOMPARE(boxes.shown()[0].flags, 16);
+            QVERIFY(!app_end_requested());
+            QCOMPARE(settings_bytes(), before);
+            set(name);
+        }
+        boxes.clear();
+        click(dialog, "btnSave");
+        QCOMPARE(boxes.texts(), QStringList());
+        QVERIFY(app_end_requested());
+
+        // The value set now; the others as they were read.
+        const std::string log_path = from_path(log);
+        const std::map<std::string, std::string> expected = {{kQSOCount, "int:7"},
+                                                             {kContestStart, "2025-06-14 18:00"},
+                                                             {kContestEnd, "2025-06-16 06:05"},
+                                                             {kMixWlog, log_path},
+                                                             {kMixWWindowTitle, "MixW 4"}};
+        for (const auto& [key, old] : expected) {
+            const std::string want =
+                key == name ? (written == "log" ? log_path : written.toStdString()) : old;
+            const std::string have = want.starts_with("int:")
+                                         ? "int:" + std::to_string(read_reg_int(key.c_str()))
+                                         : read_reg_string(key.c_str());
+            QCOMPARE(have, want);
+        }
     }
 
     void browseFillsTheLogPathAndWritesNothing() {

@@ -67,10 +67,18 @@ TEST(DataPathWin32, pathsBelowTheDataFolderUseBackslashes) {
               "C:\\Users\\op\\AppData\\Roaming\\Nordvane\\sent\\used");
 }
 
-TEST(DataPathWin32, unsetProfileGivesTheBareSuffix) {
+// Without a profile folder there is no place for the data: the failure names
+// the variable, and no tree is made at the root of the drive.
+TEST(DataPathWin32, missingProfileNamesTheVariableAndCreatesNothing) {
     test::TempEnv env;
+    const std::string message =
+        "The environment variable USERPROFILE is not set or empty, so Nordvane cannot find the "
+        "folder for its settings and data. Nothing was created.";
     ASSERT_TRUE(SetEnvironmentVariableW(L"USERPROFILE", nullptr));
-    EXPECT_EQ(data_path(), "\\AppData\\Roaming\\Nordvane");
+    EXPECT_EQ(test::failure_of([] { create_data_folders(); }), message);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"USERPROFILE", L""));
+    EXPECT_EQ(test::failure_of([] { data_path(); }), message);
+    EXPECT_FALSE(fs::exists("\\AppData\\Roaming\\Nordvane"));
 }
 
 } // namespace

@@ -1,0 +1,294 @@
+#include "cabrillo/qtc_check.h"
+
+#include "cabrillo/qtc_matching.h"
+#include "common/strings.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace nordvane {
+namespace {
+
+// The first line of a batch's QTCs (line 4, counted from 1).
+constexpr std::size_t kFirstQtc = 3;
+
+std::string file_label(const StoredBatch& b) {
+    return std::string(kind_folder_name(b.kind)) + "/" + b.name;
+}
+
+void append_line_label(std::string& text, const StoredBatch& b, std::size_t index) {
+    text.append(kind_folder_name(b.kind)).append("/").append(b.name).append(" line ");
+    text.append(std::to_string(index + 1));
+}
+
+std::string line_label(const StoredBatch& b, std::size_t index) {
+    std::string text;
+    append_line_label(text, b, index);
+    return text;
+}
+
+// Numbers distinct texts in the order first met: an open-addressing table
+// sized once for at most `most` texts, so an export's thousands of summaries
+// cost no allocation each.
+class TextNumbers {
+  public:
+    explicit TextNumbers(std::size_t most) : slots_(std::bit_ceil(most * 2 + 2), kFree) {
+        texts_.reserve(most);
+    }
+    // The number of text; the next one when it is met first. The text must
+    // outlive the table.
+    std::uint32_t number(std::string_view text) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+            if (slots_[i] == kFree) {
+                slots_[i] = static_cast<std::uint32_t>(texts_.size());
+                texts_.push_back(text);
+                return slots_[i];
+            }
+            if (texts_[slots_[i]] == text) {
+                return slots_[i];
+            }
+        }
+    }
+    std::string_view text(std::uint32_t number) const { return texts_[number]; }
+
+  private:
+    static constexpr std::uint32_t kFree = static_cast<std::uint32_t>(-1);
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::string_view> texts_;
+};
+
+std::string_view trim_blanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// UTC, call and number: the first three pieces between '-', as the export
+// reads them; missing ones are empty. text is the line up to the number.
+struct Summary {
+    std::string_view utc;
+    std::string_view call;
+    std::string_view nr;
+    std::string_view text;
+
+    bool empty() const {
+        return trim_blanks(utc).empty() && trim_blanks(call).empty() && trim_blanks(nr).empty();
+    }
+};
+
+Summary split_summary(std::string_view line) {
+    std::string_view pieces[3];
+    std::string_view rest = line;
+    std::size_t end = 0; // of the last piece in line
+    for (std::string_view& piece : pieces) {
+        const std::size_t dash = rest.find('-');
+        piece = rest.substr(0, dash);
+        end = static_cast<std::size_t>(piece.data() - line.data()) + piece.size();
+        if (dash == std::string_view::npos) {
+            break;
+        }
+        rest = rest.substr(dash + 1);
+    }
+    return {pieces[0], pieces[1], pieces[2], line.substr(0, end)};
+}
+
+bool same_ascii_letters(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&upper](char x, char y) { return upper(x) == upper(y); });
+}
+
+// n of the group number "k/n" on line 2, as the export takes the group: the
+// first word after "QTC ". Nothing when it has no such form.
+std::optional<int> group_count(const std::vector<std::string>& lines) {
+    if (lines.size() < 2) {
+        return std::nullopt;
+    }
+    // Every "QTC " removed; as a rule there is one, in front.
+    std::string_view text = lines[1];
+    std::string removed;
+    if (text.rfind("QTC ", 0) == 0 && text.find("QTC ", 1) == std::string_view::npos) {
+        text.remove_prefix(4);
+    } else {
+        removed = replace_all(text, "QTC ", "");
+        text = removed;
+    }
+    const std::string_view group = text.substr(0, text.find(' '));
+    const std::size_t slash = group.find('/');
+    if (slash == std::string_view::npos || slash == 0) {
+        return std::nullopt;
+    }
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() <= 6 &&
+               std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view n = group.substr(slash + 1);
+    if (!digits(group.substr(0, slash)) || !digits(n)) {
+        return std::nullopt;
+    }
+    return std::stoi(std::string(n));
+}
+
+struct StationCount {
+    int sent = 0;
+    int received = 0;
+};
+
+} // namespace
+
+std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& stored) {
+    // In the order of kind and name; the files themselves stay put.
+    std::vector<const StoredBatch*> batches;
+    batches.reserve(stored.size());
+    for (const StoredBatch& b : stored) {
+        batches.push_back(&b);
+    }
+    std::sort(batches.begin(), batches.end(), [](const StoredBatch* a, const StoredBatch* b) {
+        if (a->kind != b->kind) {
+            return a->kind == BatchKind::Received;
+        }
+        return a->name < b->name;
+    });
+
+    std::vector<std::string> findings;
+    for (const StoredBatch* batch : batches) {
+        const StoredBatch& b = *batch;
+        if (!b.placed) {
+            findings.push_back(file_label(b) +
+                               ": placed under no contact, so it is not in the log");
+        }
+    }
+
+    // Every sent summary by its time, call and number (numbered in the order
+    // first met) and its place; labels are made for repeats only.
+    struct Place {
+        std::uint32_t key;
+        std::uint32_t batch;
+        std::uint32_t line;
+    };
+    std::vector<std::uint32_t> key_count;
+    std::vector<Place> sent;
+    std::unordered_map<std::string, StationCount> stations;
+    std::size_t lines = 0;
+    for (const StoredBatch* batch : batches) {
+        const StoredBatch& b = *batch;
+        lines += b.kind == BatchKind::Sent ? b.lines.size() : 0;
+    }
+    TextNumbers keys(lines);
+    key_count.reserve(lines);
+    sent.reserve(lines);
+    stations.reserve(batches.size());
+    for (std::uint32_t batch_index = 0; batch_index < batches.size(); ++batch_index) {
+        const StoredBatch& b = *batches[batch_index];
+        if (!b.batch) {
+            continue;
+        }
+        if (!b.read_error.empty()) {
+            findings.push_back(file_label(b) + ": cannot be read: " + b.read_error);
+            continue;
+        }
+        const std::optional<std::string> station =
+            b.station.empty() ? batch_file_station(b.name) : b.station;
+        const std::size_t qtcs = b.lines.size() > kFirstQtc ? b.lines.size() - kFirstQtc : 0;
+        const std::optional<int> count = group_count(b.lines);
+        if (!count) {
+            findings.push_back(line_label(b, 1) + ": no QTC group number of the form k/n" +
+                               (b.lines.size() < 2 ? " (the file has fewer lines)" : ""));
+        } else if (static_cast<std::size_t>(*count) != qtcs) {
+            findings.push_back(file_label(b) + ": the header counts " + std::to_string(*count) +
+                               " QTCs, the batch holds " + std::to_string(qtcs));
+        }
+
+        std::string placeholders;
+        int placeholder_count = 0;
+        int real = 0;
+        for (std::size_t i = kFirstQtc; i < b.lines.size(); ++i) {
+            const Summary s = split_summary(b.lines[i]);
+            if (s.empty()) {
+                placeholders += (placeholders.empty() ? "" : ", ") + std::to_string(i + 1);
+                ++placeholder_count;
+                continue;
+            }
+            ++real;
+            if (b.kind != BatchKind::Sent) {
+                continue;
+            }
+            if (station && same_ascii_letters(trim_blanks(s.call), *station)) {
+                findings.push_back(line_label(b, i) + ": QTC " + b.lines[i] +
+                                   " reports the contact with " + *station + " back to " +
+                                   *station);
+            }
+            const std::uint32_t key = keys.number(s.text);
+            if (key == key_count.size()) {
+                key_count.push_back(0);
+            }
+            ++key_count[key];
+            sent.push_back({key, batch_index, static_cast<std::uint32_t>(i)});
+        }
+        if (!placeholders.empty()) {
+            findings.push_back(file_label(b) +
+                               ": placeholder (\"--\" or empty) in place of a QTC, " +
+                               (placeholder_count == 1 ? "line " : "lines ") + placeholders);
+        }
+        if (station) {
+            StationCount& c = stations[*station];
+            (b.kind == BatchKind::Sent ? c.sent : c.received) += real;
+        }
+    }
+
+    std::map<std::uint32_t, std::string> repeats; // key -> where it stands
+    for (const Place& p : sent) {
+        if (key_count[p.key] >= 2) {
+            std::string& where = repeats[p.key];
+            if (!where.empty()) {
+                where += ", ";
+            }
+            append_line_label(where, *batches[p.batch], p.line);
+        }
+    }
+    for (const auto& [key, where] : repeats) {
+        findings.push_back("QTC " + std::string(keys.text(key)) +
+                           " is sent more than once: " + where);
+    }
+
+    std::vector<std::pair<std::string_view, StationCount>> busy;
+    for (const auto& [call, c] : stations) {
+        if (c.sent + c.received > kMaxQtcsPerStation) {
+            busy.emplace_back(call, c);
+        }
+    }
+    std::sort(busy.begin(), busy.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [call, c] : busy) {
+        findings.push_back(std::string(call) + ": " + std::to_string(c.sent + c.received) +
+                           " QTCs exchanged (" + std::to_string(c.sent) + " sent, " +
+                           std::to_string(c.received) + " received), more than " +
+                           std::to_string(kMaxQtcsPerStation));
+    }
+    return findings;
+}
+
+std::string findings_text(const std::vector<std::string>& findings, std::size_t shown) {
+    std::string text = "A log checker will question the stored QTCs:";
+    for (std::size_t i = 0; i < findings.size() && i < shown; ++i) {
+        text += "\n" + findings[i];
+    }
+    if (findings.size() > shown) {
+        const std::size_t rest = findings.size() - shown;
+        text += "\n... and " + std::to_string(rest) +
+                (rest == 1 ? " more finding." : " more findings.");
+    }
+    return text;
+}
+
+} // namespace nordvane

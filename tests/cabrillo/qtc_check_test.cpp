@@ -1,0 +1,242 @@
+// The check of the stored QTCs: through the export, through the check alone,
+// and through the -export and -check commands.
+
+#include "cabrillo/cabrillo_export.h"
+#include "cabrillo/cabrillo_fixture.h"
+#include "cabrillo/qtc_check.h"
+#include "common/text_file.h"
+#include "store/data_store.h"
+#include "support/temp_env.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+namespace nordvane {
+namespace {
+namespace fs = std::filesystem;
+using test::june;
+
+using Lines = std::vector<std::string>;
+
+// A batch file by its place under the data folder, its group and summaries,
+// saved at a minute past noon on 14 June unless given.
+struct BatchFile {
+    std::string relative;
+    std::string group;
+    Lines summaries;
+    DateTimeParts when = june(14, 12, 1);
+};
+
+struct CheckCase {
+    const char* name;
+    Lines calls; // one contact each at noon on 14 June
+    std::vector<BatchFile> batches;
+    Lines findings;
+};
+
+Lines numbered(int count) {
+    Lines summaries;
+    for (int i = 0; i < count; ++i) {
+        summaries.push_back("11" + std::to_string(10 + i) + "-Q5AA-" + std::to_string(i + 1));
+    }
+    return summaries;
+}
+
+class QtcCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        create_data_folders();
+        log = env.root() / "mixw.log";
+        out = env.root() / "contest.cbr";
+        env.configure(from_path(log), "2025-06-01 00:00", "2025-06-30 23:59");
+    }
+    void lay_out(const CheckCase& c) {
+        for (const char* sub : {"sent", "received"}) {
+            fs::remove_all(env.data() / sub);
+            fs::create_directories(env.data() / sub / "used");
+        }
+        Lines contacts;
+        for (const std::string& call : c.calls) {
+            contacts.push_back(test::mixw_contact(call, june(14, 12, 0)));
+        }
+        test::spit(log, join_lines_crlf(contacts));
+        for (const BatchFile& b : c.batches) {
+            test::write_batch(env.data() / b.relative, test::batch_lines(b.group, b.summaries),
+                              b.when);
+        }
+    }
+    std::map<std::string, Lines> folders() const {
+        std::map<std::string, Lines> names;
+        for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
+            names[sub] = test::file_names(env.data() / sub);
+        }
+        return names;
+    }
+
+    test::TempEnv env;
+    fs::path log;
+    fs::path out;
+};
+
+TEST_F(QtcCheckTest, eachFindingThroughTheExportTheCheckAndTheCommands) {
+    const CheckCase cases[] = {
+        {"clean: sent and received, a station at exactly ten",
+         {"Q1ABC", "Q2XYZ"},
+         {{"sent/001_Q1ABC.txt", "1/2 1/2", {"1100-Q5AA-5", "1101-Q6BB-6"}},
+          {"received/001_Q1ABC.txt", "4/1", {"1000-Q1ABC-7"}}, // received: not ours
+          {"sent/002_Q2XYZ.txt", "2/10 2/10", numbered(10)}},
+         {}},
+        {"a contact sent in two batches; another number is another contact",
+         {"Q1ABC", "Q2XYZ"},
+         {{"sent/001_Q1ABC.txt", "1/1 1/1", {"1100-Q5AA-5"}},
+          {"sent/002_Q2XYZ.txt", "2/2 2/2", {"1100-Q5AA-6", "1100-Q5AA-5"}}},
+         {"QTC 1100-Q5AA-5 is sent more than once: sent/001_Q1ABC.txt line 4, "
+          "sent/002_Q2XYZ.txt line 5"}},
+        {"a sent QTC reporting the contact back to its station",
+         {"Q1ABC/P"},
+         {{"sent/001_Q1ABC%2FP.txt", "1/2 1/2", {"1100-Q5AA-5", "1130-q1abc/p-9"}}},
+         {"sent/001_Q1ABC%2FP.txt line 5: QTC 1130-q1abc/p-9 reports the contact with Q1ABC/P "
+          "back to Q1ABC/P"}},
+        {"eleven QTCs with one station",
+         {"Q1ABC"},
+         {{"sent/001_Q1ABC.txt", "1/6 1/6", numbered(6)},
+          {"received/001_Q1ABC.txt", "3/5", numbered(5)}},
+         {"Q1ABC: 11 QTCs exchanged (6 sent, 5 received), more than 10"}},
+        {"a header count unlike the lines",
+         {"Q1ABC"},
+         {{"received/001_Q1ABC.txt", "3/10", numbered(8)}},
+         {"received/001_Q1ABC.txt: the header counts 10 QTCs, the batch holds 8"}},
+        {"placeholder lines",
+         {"Q1ABC"},
+         {{"sent/001_Q1ABC.txt", "1/4 1/4", {"1100-Q5AA-5", "--", "", "1101-Q6BB-6"}}},
+         {"sent/001_Q1ABC.txt: placeholder (\"--\" or empty) in place of a QTC, lines 5, 6"}},
+        {"no group number",
+         {"Q1ABC"},
+         {{"received/001_Q1ABC.txt", "x/1", {"1100-Q5AA-5"}}},
+         {"received/001_Q1ABC.txt line 2: no QTC group number of the form k/n"}},
+        {"left over batches by name, after the other findings' files",
+         {"Q1ABC"},
+         {{"received/001_Q1ABC.txt", "1/1", {"1100-Q5AA-5"}},
+          {"received/002_Q1ABC.txt", "2/1", {"1101-Q6BB-6"}, june(15, 13, 0)}, // 25 h late
+          {"sent/001_Q7ZZ.txt", "1/1 1/1", {"1102-Q6BB-7"}},                   // no contact
+          {"sent/notes.doc", "", {}}},
+         {"received/002_Q1ABC.txt: placed under no contact, so it is not in the log",
+          "sent/001_Q7ZZ.txt: placed under no contact, so it is not in the log",
+          "sent/notes.doc: placed under no contact, so it is not in the log"}},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string printed;
+        for (const std::string& finding : c.findings) {
+            printed += finding + "\n";
+        }
+
+        // The check alone: nothing moves, the command says what it finds.
+        lay_out(c);
+        const auto laid_out = folders();
+        EXPECT_EQ(check_stored_qtcs(), c.findings);
+        std::ostringstream check_out;
+        std::ostringstream check_err;
+        EXPECT_EQ(run_check_command({"-check"}, check_out, check_err), c.findings.empty() ? 0 : 1);
+        EXPECT_EQ(check_out.str(), printed);
+        EXPECT_EQ(check_err.str(), "");
+        EXPECT_EQ(folders(), laid_out);
+        EXPECT_FALSE(fs::exists(out));
+
+        // The export finds the same after writing the file.
+        std::vector<std::string> qso_lines;
+        const CbrResult result = save_log_cbr(from_path(out), {}, qso_lines);
+        EXPECT_EQ(result.findings, c.findings);
+        EXPECT_EQ(read_lines(from_path(out)).back(), "END-OF-LOG:");
+
+        // The command prints them after the closing text and still succeeds.
+        lay_out(c);
+        std::ostringstream export_out;
+        std::ostringstream export_err;
+        EXPECT_EQ(run_export_command({"-export", from_path(out)}, export_out, export_err), 0);
+        EXPECT_EQ(export_out.str(), std::string(closing_text(result)) + "\n");
+        EXPECT_EQ(export_err.str(), printed);
+        fs::remove(out);
+    }
+}
+
+TEST_F(QtcCheckTest, findingsComeInOneOrderAndUnreadableFilesAreNamed) {
+    // The leftovers first, then each file's own findings by kind and name,
+    // then repeats, then stations; a file that cannot be read is named.
+    const auto batch = [](BatchKind kind, const char* name, bool placed, Lines lines,
+                          const char* error = "") {
+        StoredBatch b;
+        b.kind = kind;
+        b.name = name;
+        b.placed = placed;
+        b.lines = std::move(lines);
+        b.read_error = error;
+        return b;
+    };
+    const std::vector<StoredBatch> stored = {
+        batch(BatchKind::Sent, "002_Q2XYZ.txt", true,
+              test::batch_lines("2/2 2/2", {"1100-Q5AA-5", "--"})),
+        batch(BatchKind::Sent, "001_Q1ABC.txt", true,
+              test::batch_lines("1/1 1/1", {"1100-Q5AA-5"})),
+        batch(BatchKind::Received, "001_Q1ABC.txt", false, test::batch_lines("1/10", numbered(10))),
+        batch(BatchKind::Received, "003_Q1ABC.txt", true, {}, "Unable to open file"),
+    };
+    EXPECT_EQ(check_stored_batches(stored),
+              (Lines{"received/001_Q1ABC.txt: placed under no contact, so it is not in the log",
+                     "received/003_Q1ABC.txt: cannot be read: Unable to open file",
+                     "sent/002_Q2XYZ.txt: placeholder (\"--\" or empty) in place of a QTC, line 5",
+                     "QTC 1100-Q5AA-5 is sent more than once: sent/001_Q1ABC.txt line 4, "
+                     "sent/002_Q2XYZ.txt line 4",
+                     "Q1ABC: 11 QTCs exchanged (1 sent, 10 received), more than 10"}));
+}
+
+TEST(FindingsText, showsTwentyAndCountsTheRest) {
+    const struct {
+        int findings;
+        int lines; // the title, the findings shown and the count of the rest
+        const char* last;
+    } cases[] = {
+        {1, 2, "finding 1"},
+        {20, 21, "finding 20"},
+        {21, 22, "... and 1 more finding."},
+        {45, 22, "... and 25 more findings."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.findings);
+        Lines findings;
+        for (int i = 1; i <= c.findings; ++i) {
+            findings.push_back("finding " + std::to_string(i));
+        }
+        const std::string text = findings_text(findings);
+        Lines lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.lines));
+        EXPECT_EQ(lines.front(), "A log checker will question the stored QTCs:");
+        EXPECT_EQ(lines.back(), c.last);
+    }
+}
+
+TEST(CheckCommand, failuresAndUsageExitWithTwo) {
+    test::TempEnv env;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_check_command({"-check"}, out, err), 2);
+    EXPECT_EQ(err.str(), "Nordvane is not configured.\n");
+    EXPECT_TRUE(data_folders_exist());
+
+    env.configure(from_path(env.root() / "missing.log"));
+    std::ostringstream err2;
+    EXPECT_EQ(run_check_command({"-check", "extra"}, out, err2), 2);
+    EXPECT_EQ(err2.str(), "Usage: nordvane -check\n");
+    std::ostringstream err3;
+    EXPECT_EQ(run_check_command({"-check"}, out, err3), 2);
+    EXPECT_NE(err3.str().find("missing.log"), std::string::npos) << err3.str();
+    EXPECT_EQ(out.str(), "");
+}
+
+} // namespace
+} // namespace nordvane
