@@ -28,6 +28,9 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 libx11-dev libxtst-dev libfontconfig-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3)
+# The Debian package: dpkg-shlibdeps computes its dependencies (file tells it
+# the binaries), lintian checks it.
+PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # The Windows build: mingw-w64 with posix threads, GoogleTest from source, and
 # Wine to run the tests (64-bit programs, so no wine32 is needed).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth openbox xdotool

@@ -149,9 +149,20 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
         time.sleep(0.5)  # the window manager has placed and focused it
         # A fast double click, then one at an operator's pace: each sends once.
         s.xdotool("mousemove", "--window", window, "304", "205")  # Send #1
+        def line1_sent():
+            return read(transcript).split("\r\n").count(line1)
+
         for delay in ("40", "150"):
+            before = line1_sent()
             s.xdotool("click", "--repeat", "2", "--delay", delay, "1")
+            # The send may take its time on a busy machine: wait for it, then
+            # long enough for a second one to show.
+            s.wait_for(lambda: line1_sent() > before, 20,
+                       "a double click %s ms apart sent nothing" % delay)
             time.sleep(1.0)
+            check(line1_sent() == before + 1,
+                  "a double click %s ms apart sent line 1 %d times"
+                  % (delay, line1_sent() - before))
         # Send ALL goes out; the clicks that follow at once find it under
         # way and are dropped, or come after it and go out whole.
         s.click(window, 304, 147)  # Send ALL
