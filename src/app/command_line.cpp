@@ -21,6 +21,8 @@ StartRequest parse_command_line(const std::vector<std::string>& arguments) {
         request.mode = StartMode::Send;
     } else if (first == "-receive") {
         request.mode = StartMode::Receive;
+    } else if (first == "-series") {
+        request.mode = StartMode::Series;
     } else if (first == "-export") {
         request.mode = StartMode::Export;
     } else if (first == "-check") {
@@ -34,8 +36,9 @@ StartRequest parse_command_line(const std::vector<std::string>& arguments) {
 std::string unknown_argument_text(const std::string& argument) {
     return "Unknown argument \"" + argument +
            "\".\n\nStart Nordvane with -send [CALL] or -receive [CALL], with -export OUTPUT "
-           "[HEADER_FILE] for the Cabrillo log, with -check for a check of the stored QTCs "
-           "(\"/\" may stand for \"-\"), or without arguments for the settings.";
+           "[HEADER_FILE] for the Cabrillo log, with -check for a check of the stored QTCs, "
+           "with -series for the stored QTCs on screen (\"/\" may stand for \"-\"), or without "
+           "arguments for the settings.";
 }
 
 } // namespace nordvane

@@ -10,7 +10,7 @@ namespace nordvane {
 // ASCII letters are lower-cased: "//Send" -> "-send", "---send" -> "--send".
 std::string normalise_argument(std::string_view argument);
 
-enum class StartMode { Settings, Send, Receive, Export, Check, Unknown };
+enum class StartMode { Settings, Send, Receive, Export, Check, Series, Unknown };
 
 struct StartRequest {
     StartMode mode = StartMode::Settings;

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "cabrillo/cabrillo_export.h"
 #include "mixw/mixw_log.h"
+#include "series/stored_series.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
         return nordvane::run_export_command(arguments, std::cout, std::cerr);
     }
     if (mode == nordvane::StartMode::Check) {
+#ifdef _WIN32
+        attach_parent_console();
+#endif
         return nordvane::run_check_command(arguments, std::cout, std::cerr);
     }
     // The Send dialog opens on the log's unused contacts while the other
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<nordvane::MixWLogPreload> preload;
     if (mode == nordvane::StartMode::Send) {
         preload = std::make_unique<nordvane::MixWLogPreload>(true);
+    }
+    // The Stored QTCs window lists every batch file: the same while the
+    // display opens.
+    std::unique_ptr<nordvane::StoredBatchesPreload> series;
+    if (mode == nordvane::StartMode::Series) {
+        series = std::make_unique<nordvane::StoredBatchesPreload>();
     }
     nordvane::FontWarmUp fonts;
     QApplication app(argc, argv);
@@ -69,5 +79,8 @@ int main(int argc, char** argv) {
     if (preload) {
         preload->wait();
     }
-    return nordvane::run_application(app, arguments, preload.get());
+    if (series) {
+        series->wait();
+    }
+    return nordvane::run_application(app, arguments, preload.get(), series.get());
 }

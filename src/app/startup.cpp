@@ -7,6 +7,7 @@
 #include "mixw/bridge.h"
 #include "receive/receive_dialog.h"
 #include "send/send_dialog.h"
+#include "series/series_dialog.h"
 #include "settings/about_dialog.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
@@ -67,7 +68,7 @@ int unknown_argument(const std::string& argument) {
 } // namespace
 
 int run_application(QApplication& app, const std::vector<std::string>& arguments,
-                    MixWLogPreload* preload) {
+                    MixWLogPreload* preload, StoredBatchesPreload* series_preload) {
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QApplication::setWindowIcon(program_icon());
@@ -101,6 +102,9 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
             dialog->show();
         } else if (request.mode == StartMode::Receive) {
             dialog = std::make_unique<TReceive>(nullptr, QString::fromStdString(request.call));
+            dialog->show();
+        } else if (request.mode == StartMode::Series) {
+            dialog = std::make_unique<TSeries>(nullptr, true, series_preload);
             dialog->show();
         } else {
             // Nothing would ever end a process without a window: say what is

@@ -6,6 +6,7 @@
 #include "cabrillo/save_log_dialog.h"
 #include "common/timestamp.h"
 #include "common/version.h"
+#include "series/series_dialog.h"
 #include "settings/about_dialog.h"
 #include "settings/settings_form.h"
 #include "settings/settings_store.h"
@@ -174,6 +175,7 @@ TSettings::TSettings(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     connect(ui->btnCancel, &QPushButton::clicked, this, &TSettings::btnCancelClick);
     connect(ui->btnReset, &QPushButton::clicked, this, &TSettings::btnResetClick);
     connect(ui->btnSaveCBR, &QPushButton::clicked, this, &TSettings::btnSaveCBRClick);
+    connect(ui->btnSeries, &QPushButton::clicked, this, &TSettings::btnSeriesClick);
     connect(ui->BrowseMixWlog, &QPushButton::clicked, this, &TSettings::BrowseMixWlogClick);
     connect(ui->btnAbout, &QPushButton::clicked, this, &TSettings::btnAboutClick);
 
@@ -336,6 +338,15 @@ void TSettings::btnSaveCBRClick() {
     run_guarded([] {
         Tsave_log_f export_dialog(nullptr);
         export_dialog.exec();
+    });
+}
+
+void TSettings::btnSeriesClick() {
+    // The stored batches as they are now; a correction changes no count
+    // the dialog shows.
+    run_guarded([] {
+        TSeries series(nullptr, false);
+        series.exec();
     });
 }
 

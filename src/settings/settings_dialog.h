@@ -31,6 +31,7 @@ class TSettings : public QDialog {
     void btnCancelClick();
     void btnResetClick();
     void btnSaveCBRClick();
+    void btnSeriesClick();
     void BrowseMixWlogClick();
     void btnAboutClick();
 

@@ -36,6 +36,7 @@ TEST(ParseCommandLine, choosesThePathAndPassesTheCallAsTyped) {
     EXPECT_EQ(parse_command_line(V{"---send", "X"}).mode, StartMode::Unknown);
     EXPECT_EQ(parse_command_line(V{"send"}).mode, StartMode::Unknown);
     EXPECT_EQ(parse_command_line(V{"/EXPORT", "out.cbr"}).mode, StartMode::Export);
+    EXPECT_EQ(parse_command_line(V{"/Series"}).mode, StartMode::Series);
     EXPECT_EQ(parse_command_line(V{"--Check"}).mode, StartMode::Check);
     EXPECT_EQ(parse_command_line(V{"-checks"}).mode, StartMode::Unknown);
 }
@@ -44,8 +45,8 @@ TEST(UnknownArgumentText, namesTheArgumentAndEveryWayToStart) {
     EXPECT_EQ(unknown_argument_text("---send"),
               "Unknown argument \"---send\".\n\nStart Nordvane with -send [CALL] or -receive "
               "[CALL], with -export OUTPUT [HEADER_FILE] for the Cabrillo log, with -check for a "
-              "check of the stored QTCs (\"/\" may stand for \"-\"), or without arguments for the "
-              "settings.");
+              "check of the stored QTCs, with -series for the stored QTCs on screen (\"/\" may "
+              "stand for \"-\"), or without arguments for the settings.");
 }
 
 } // namespace

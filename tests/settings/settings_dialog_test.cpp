@@ -122,8 +122,8 @@ class SettingsDialogTest : public QObject {
         const QStringList order = {"ContestStartDate", "ContestEndDate", "ContestStartTime",
                                    "ContestEndTime",   "QSOCount",       "btnSave",
                                    "btnCancel",        "MixWlog",        "BrowseMixWlog",
-                                   "MixWWindowTitle",  "btnSaveCBR",     "btnReset",
-                                   "btnAbout"};
+                                   "MixWWindowTitle",  "btnSaveCBR",     "btnSeries",
+                                   "btnReset",         "btnAbout"};
         QStringList chain;
         QWidget* w = field<QWidget>(dialog, "ContestStartDate");
         do {

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Time from process start to the Stored QTCs window on screen with 5,000
+stored batches, against a bare Qt dialog built the same way, on a private
+Xvfb; then the station filter's time per keystroke.
+
+    cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORDVANE_BENCH=ON
+    cmake --build build/bench -j2
+    python3 bench/series/startup_bench.py build/bench [RUNS]
+
+The data folder holds 5,000 batch files (2,500 sent, 2,500 received, a fifth
+of each kind in "used") for 500 stations, of 1 to 10 QTC lines each. The
+time ends when the X server maps the window (bench/send's map_timer); each
+figure is the median of RUNS starts (default 21) with the programs taking
+turns, after one start of each to warm the file cache, with a session bus
+and without one, as bench/send/startup_bench.py does for the Send dialog.
+The bare dialog is the yardstick; the window must be on screen within twice
+its time. The Receive dialog, which reads nothing, shows what any of the
+program's dialogs costs. After all starts every file must be as it was: opening the window
+changes nothing.
+
+The filter is timed offscreen by filter_bench: the window made over the
+same folder, then calls typed into the filter letter by letter and erased
+again; each keystroke's time includes the table's repaint."""
+
+import os
+import random
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+from e2e import Session  # noqa: E402
+
+BATCHES = 5000
+STATIONS = 500
+LIMIT = 2.0
+
+
+def station(i):
+    return "Q%dX%s" % (i % 10, chr(65 + i % 26) + chr(65 + i // 26 % 26))
+
+
+def write_fixture(s):
+    log = os.path.join(s.root, "mixw.log")
+    with open(log, "w", newline="") as f:
+        f.write("")
+    os.makedirs(os.path.join(s.config, "Kavrel"), exist_ok=True)
+    with open(s.settings_file, "w", newline="") as f:
+        f.write("Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\r\n"
+                "\"QSOCount\"=dword:0000000a\r\n"
+                "\"ContestStart\"=\"2025-06-14 00:00\"\r\n"
+                "\"ContestEnd\"=\"2025-06-30 23:59\"\r\n"
+                "\"MixWlog\"=\"%s\"\r\n"
+                "\"MixWWindowTitle\"=\"MixW\"\r\n" % log)
+    for sub in ("sent/used", "received/used"):
+        os.makedirs(os.path.join(s.data, sub), exist_ok=True)
+    with open(os.path.join(s.data, "used.log"), "w", newline="") as f:
+        f.write("")
+    rng = random.Random(18)
+    base = 1749859200  # 2025-06-14 00:00 UTC
+    numbers = {"sent": 0, "received": 0}
+    for i in range(BATCHES):
+        kind = "sent" if i % 2 == 0 else "received"
+        numbers[kind] += 1
+        number = numbers[kind]
+        call = station(rng.randrange(STATIONS))
+        size = rng.randint(1, 10)
+        rows = ["%02d%02d-Q%dAB%d-%03d" % (rng.randrange(24), rng.randrange(60), j, j, j + 1)
+                for j in range(size)]
+        if kind == "sent":
+            lines = ["QTC for " + call, "QTC %d/%d %d/%d" % (number, size, number, size), "--"]
+        else:
+            lines = ["QTC from " + call, "QTC %d/%d" % (number, size), ""]
+        folder = os.path.join(s.data, kind, "used" if number % 5 == 0 else "")
+        path = os.path.join(folder, "%03d_%s.txt" % (number, call))
+        with open(path, "w", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines + rows))
+        when = base + i * 30
+        os.utime(path, (when, when))
+
+
+def tree(root):
+    files = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[path] = (f.read(), os.stat(path).st_mtime_ns)
+    return files
+
+
+def time_to_map(s, title, args, env):
+    """(elapsed ms, processor ms) of one start."""
+    for _ in range(3):
+        out = subprocess.run([s.map_timer, title] + args, env=env, capture_output=True,
+                             text=True, timeout=60)
+        if out.returncode == 0:
+            wall, cpu = out.stdout.split()
+            return float(wall), float(cpu)
+        error = out.stderr.strip()
+    raise SystemExit("%s: %s" % (args[0], error))
+
+
+def main():
+    build = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
+    nordvane = os.path.join(build, "src", "app", "nordvane")
+    bare = os.path.join(build, "bench", "send", "bare_dialog")
+    filter_bench = os.path.join(build, "bench", "series", "filter_bench")
+    programs = [("bare QDialog", "Bare dialog", [bare]),
+                ("nordvane -series", "Nordvane - Stored QTCs", [nordvane, "-series"]),
+                ("bare + label", "Bare dialog", [bare, "--label"]),
+                ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
+    with Session() as s:
+        s.map_timer = os.path.join(build, "bench", "send", "map_timer")
+        write_fixture(s)
+        before = tree(s.data)
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            with_bus = s.env()
+            with_bus["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+            without_bus = s.env()
+            without_bus.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            sessions = [("with a session bus", with_bus), ("without a session bus", without_bus)]
+            for _, env in sessions:
+                for _, title, args in programs:
+                    time_to_map(s, title, args, env)
+            times = {(session, name): [] for session, _ in sessions for name, _, _ in programs}
+            for _ in range(runs):
+                for session, env in sessions:
+                    for name, title, args in programs:
+                        times[(session, name)].append(time_to_map(s, title, args, env))
+        finally:
+            bus.terminate()
+            bus.wait()
+        if tree(s.data) != before:
+            raise SystemExit("opening the window changed a file")
+        calls = [station(i) for i in (7, 123, 499)]
+        out = subprocess.run([filter_bench] + calls, env=s.env(), capture_output=True,
+                             text=True, timeout=120, check=True)
+        filtered = out.stdout.split()
+    print("%d batches, %d runs; medians in ms" % (BATCHES, runs))
+    for session, _ in sessions:
+        wall = {name: statistics.median(t[0] for t in times[(session, name)])
+                for name, _, _ in programs}
+        cpu = {name: statistics.median(t[1] for t in times[(session, name)])
+               for name, _, _ in programs}
+        base = "bare QDialog"
+        print("%s:" % session)
+        for name, _, _ in programs:
+            print("  %-18s elapsed %7.1f  (x%.2f)   processor %6.1f  (x%.2f)" %
+                  (name, wall[name], wall[name] / wall[base], cpu[name], cpu[name] / cpu[base]))
+        ratio = wall["nordvane -series"] / wall[base]
+        print("  nordvane -series / bare QDialog: %.2f (limit %.2f: %s)" %
+              (ratio, LIMIT, "within" if ratio <= LIMIT else "over"))
+    print("filter, offscreen: window made and shown in %s ms; per keystroke median %s ms, "
+          "largest %s ms (%s)" % (filtered[1], filtered[3], filtered[4], " ".join(calls)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,411 @@
+#include "series/series_dialog.h"
+
+#include "app/app_end.h"
+#include "app/line_edit_modes.h"
+#include "app/message_box.h"
+#include "common/text_file.h"
+#include "mixw/bridge.h"
+#include "ui_series_dialog.h"
+
+#include <QAbstractTableModel>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace nordvane {
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+enum Column {
+    KindColumn,
+    NumberColumn,
+    StationColumn,
+    CountColumn,
+    GroupColumn,
+    SavedColumn,
+    NoteColumn,
+    ColumnCount
+};
+
+// The editors of a received batch's cells: UTC and NR take digits, the call
+// upper case, as in the Receive dialog.
+class RowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            if (index.column() == 1) {
+                set_upper_case(edit);
+            } else {
+                set_digits_only(edit);
+            }
+        }
+        return editor;
+    }
+};
+
+} // namespace
+
+// The batch table: the listed batches the filter lets through, by index.
+class BatchListModel : public QAbstractTableModel {
+  public:
+    explicit BatchListModel(std::vector<SeriesBatch>& batches) : batches(batches) {}
+
+    void set_filter(const std::string& filter) {
+        beginResetModel();
+        visible.clear();
+        for (int i = 0; i < static_cast<int>(batches.size()); ++i) {
+            if (station_matches(batches[i], filter)) {
+                visible.push_back(i);
+            }
+        }
+        endResetModel();
+    }
+    int batch_at(int row) const { return row >= 0 && row < rowCount() ? visible[row] : -1; }
+    int row_of(int batch) const {
+        for (int row = 0; row < rowCount(); ++row) {
+            if (visible[row] == batch) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    void changed(int batch) {
+        const int row = row_of(batch);
+        if (row >= 0) {
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        }
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(visible.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : ColumnCount;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)) {
+            return {};
+        }
+        if (role == Qt::TextAlignmentRole) {
+            const bool right = index.column() == NumberColumn || index.column() == CountColumn;
+            return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
+        }
+        SeriesBatch& batch = batches[static_cast<std::size_t>(visible[index.row()])];
+        if (index.column() >= CountColumn && index.column() != SavedColumn) {
+            // Files are read as their rows come into view.
+            read_batch_contents(batch);
+        }
+        switch (index.column()) {
+        case KindColumn:
+            return QString::fromLatin1(kind_text(batch.kind));
+        case NumberColumn:
+            return batch.number ? QString::number(*batch.number) : QString();
+        case StationColumn:
+            return q(batch.station);
+        case CountColumn:
+            return batch.problem.empty() ? QString::number(batch.qtc_count) : QString();
+        case GroupColumn:
+            return q(batch.group);
+        case SavedColumn:
+            return q(batch.saved_utc);
+        case NoteColumn: {
+            QStringList notes;
+            if (batch.placed) {
+                notes << QStringLiteral("placed");
+            }
+            if (!batch.problem.empty()) {
+                notes << QStringLiteral("unreadable");
+            }
+            return notes.join(QStringLiteral(", "));
+        }
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+            return {};
+        }
+        static const std::array<const char*, ColumnCount> titles = {
+            "Kind", "No.", "Station", "QTCs", "Group", "Saved (UTC)", ""};
+        return QString::fromLatin1(titles[static_cast<std::size_t>(section)]);
+    }
+
+  private:
+    std::vector<SeriesBatch>& batches;
+    std::vector<int> visible;
+};
+
+TSeries::TSeries(QWidget* owner, bool ends_program, StoredBatchesPreload* preload)
+    : QDialog(owner), ui(std::make_unique<Ui::Series>()), ends_program(ends_program),
+      preload(preload) {
+    ui->setupUi(this);
+    set_upper_case(ui->Filter);
+    model = std::make_unique<BatchListModel>(batches);
+    ui->batches->setModel(model.get());
+    // Tab goes on to the next control, not the next cell.
+    ui->batches->setTabKeyNavigation(false);
+    ui->lines->setTabKeyNavigation(false);
+    ui->batches->verticalHeader()->hide();
+    ui->batches->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->batches->verticalHeader()->setDefaultSectionSize(20);
+    ui->batches->horizontalHeader()->setStretchLastSection(true);
+    const std::array<int, ColumnCount - 1> widths = {70, 44, 96, 44, 56, 136};
+    for (int c = 0; c < ColumnCount - 1; ++c) {
+        ui->batches->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    }
+    ui->lines->setHorizontalHeaderLabels(
+        {QStringLiteral("UTC"), QStringLiteral("CALL"), QStringLiteral("NR")});
+    ui->lines->verticalHeader()->setDefaultSectionSize(20);
+    ui->lines->horizontalHeader()->setStretchLastSection(true);
+    ui->lines->setItemDelegate(new RowDelegate(ui->lines));
+
+    connect(ui->Filter, &QLineEdit::textChanged, this,
+            [this] { run_guarded([this] { FilterChange(); }); });
+    connect(ui->batches->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { run_guarded([this] { batchesSelect(); }); });
+    connect(ui->lines, &QTableWidget::currentCellChanged, this,
+            [this] { run_guarded([this] { linesSelect(); }); });
+    connect(ui->lines, &QTableWidget::itemChanged, this,
+            [this] { run_guarded([this] { linesChange(); }); });
+    on_click_guarded(ui->btnSendAgain, this, [this] { btnSendAgainClick(); });
+    on_click_guarded(ui->btnSendLine, this, [this] { btnSendLineClick(); });
+    on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
+    on_click_guarded(ui->btnUndo, this, [this] { btnUndoClick(); });
+    on_click_guarded(ui->btnClose, this, [this] {
+        if (may_close()) {
+            finish();
+        }
+    });
+
+    FormCreate();
+}
+
+TSeries::~TSeries() = default;
+
+void TSeries::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    run_operator_handler([this] {
+        if (may_close()) {
+            finish();
+        }
+    });
+}
+
+void TSeries::reject() {
+    // Escape closes the window opened from the settings; it never ends the
+    // program.
+    if (!ends_program) {
+        run_operator_handler([this] {
+            if (may_close()) {
+                finish();
+            }
+        });
+    }
+}
+
+void TSeries::finish() {
+    if (ends_program) {
+        request_app_end();
+    } else {
+        done(QDialog::Rejected);
+    }
+}
+
+bool TSeries::may_close() {
+    return !pending || message_box(QString::fromLatin1(kExitWithoutSavingText),
+                                   QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) == kIdYes;
+}
+
+void TSeries::FormCreate() {
+    show_batch(-1);
+    run_guarded([this] {
+        std::optional<std::vector<SeriesBatch>> early;
+        if (preload != nullptr) {
+            early = preload->take();
+            preload = nullptr;
+        }
+        batches = early ? std::move(*early) : list_stored_batches();
+    });
+    model->set_filter({});
+    if (model->rowCount() > 0) {
+        ui->batches->setCurrentIndex(model->index(0, 0));
+    }
+}
+
+void TSeries::FilterChange() {
+    const int keep = shown_index;
+    model->set_filter(ui->Filter->text().toStdString());
+    const int row = model->row_of(keep);
+    if (row >= 0) {
+        ui->batches->setCurrentIndex(model->index(row, 0));
+    } else if (model->rowCount() > 0) {
+        ui->batches->setCurrentIndex(model->index(0, 0));
+    } else {
+        show_batch(-1);
+    }
+}
+
+void TSeries::batchesSelect() {
+    const int batch = model->batch_at(ui->batches->currentIndex().row());
+    if (batch != shown_index) {
+        show_batch(batch);
+    }
+}
+
+const SeriesBatch* TSeries::shown() const {
+    return shown_index >= 0 ? &batches[static_cast<std::size_t>(shown_index)] : nullptr;
+}
+
+void TSeries::show_batch(int index) {
+    shown_index = index;
+    shown_lines.clear();
+    shown_error.clear();
+    if (SeriesBatch* batch = index >= 0 ? &batches[static_cast<std::size_t>(index)] : nullptr) {
+        read_batch_contents(*batch);
+        try {
+            shown_lines = read_batch_lines(*batch);
+        } catch (const std::exception& failure) {
+            shown_error = failure.what();
+        }
+    }
+    show_lines();
+}
+
+void TSeries::show_lines() {
+    const SeriesBatch* batch = shown();
+    filling = true;
+    ui->lines->setRowCount(0);
+    const bool readable = batch != nullptr && batch->problem.empty() && shown_error.empty() &&
+                          shown_lines.size() >= 3;
+    const bool received = readable && batch->kind == BatchKind::Received;
+    if (batch == nullptr) {
+        ui->exchanged_label->clear();
+        ui->header_label->clear();
+    } else {
+        ui->exchanged_label->setText(
+            batch->station.empty()
+                ? QString()
+                : q(qtcs_exchanged_text(batch->station, station_count(batches, batch->station))));
+        if (!readable) {
+            ui->header_label->setText(q(shown_error.empty() ? batch->problem : shown_error));
+        } else {
+            ui->header_label->setText(q(shown_lines[0] + "\n" + shown_lines[1]));
+        }
+        const int first = 3;
+        const int rows = std::max(0, static_cast<int>(shown_lines.size()) - first);
+        ui->lines->setRowCount(rows);
+        for (int r = 0; r < rows; ++r) {
+            const ReceivedRow row =
+                split_qtc_line(shown_lines[static_cast<std::size_t>(r + first)]);
+            const std::array<std::string, 3> cells = {row.utc, row.call, row.nr};
+            for (int c = 0; c < 3; ++c) {
+                auto* item = new QTableWidgetItem(q(cells[static_cast<std::size_t>(c)]));
+                if (!received) {
+                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                }
+                ui->lines->setItem(r, c, item);
+            }
+        }
+        if (rows > 0) {
+            ui->lines->setCurrentCell(0, 0);
+        }
+    }
+    ui->lines->setEditTriggers(received ? QAbstractItemView::DoubleClicked |
+                                              QAbstractItemView::EditKeyPressed |
+                                              QAbstractItemView::AnyKeyPressed
+                                        : QAbstractItemView::NoEditTriggers);
+    filling = false;
+    const bool sent = readable && batch->kind == BatchKind::Sent;
+    ui->btnSendAgain->setEnabled(sent);
+    ui->btnSave->setVisible(received);
+    ui->btnUndo->setVisible(received);
+    set_editing(false);
+    linesSelect();
+}
+
+void TSeries::linesSelect() {
+    const SeriesBatch* batch = shown();
+    const int row = ui->lines->currentRow();
+    const bool sent = batch != nullptr && batch->kind == BatchKind::Sent &&
+                      batch->problem.empty() && shown_error.empty() && shown_lines.size() >= 3;
+    ui->btnSendLine->setText(QStringLiteral("Send #%1").arg(row >= 0 ? row + 1 : 1));
+    ui->btnSendLine->setEnabled(sent && row >= 0);
+}
+
+void TSeries::linesChange() {
+    if (!filling) {
+        set_editing(true);
+    }
+}
+
+void TSeries::set_editing(bool now_pending) {
+    // While a correction is pending the list stays where it is, so it is
+    // saved or undone before another batch is shown.
+    pending = now_pending;
+    ui->btnSave->setEnabled(pending);
+    ui->btnUndo->setEnabled(pending);
+    ui->batches->setEnabled(!pending);
+    ui->Filter->setEnabled(!pending);
+}
+
+std::vector<ReceivedRow> TSeries::typed_rows() const {
+    std::vector<ReceivedRow> rows;
+    for (int r = 0; r < ui->lines->rowCount(); ++r) {
+        const auto text = [this, r](int c) {
+            const QTableWidgetItem* item = ui->lines->item(r, c);
+            return item != nullptr ? item->text().toStdString() : std::string();
+        };
+        rows.push_back({text(0), text(1), text(2)});
+    }
+    return rows;
+}
+
+void TSeries::btnSendAgainClick() {
+    if (const SeriesBatch* batch = shown(); batch != nullptr && batch->kind == BatchKind::Sent) {
+        send_to_mixw(send_again_text(*batch, shown_lines));
+    }
+}
+
+void TSeries::btnSendLineClick() {
+    const int row = ui->lines->currentRow();
+    if (const SeriesBatch* batch = shown();
+        batch != nullptr && batch->kind == BatchKind::Sent && row >= 0) {
+        send_to_mixw(send_line_text(*batch, shown_lines, row + 1));
+    }
+}
+
+void TSeries::btnSaveClick() {
+    SeriesBatch* batch =
+        shown_index >= 0 ? &batches[static_cast<std::size_t>(shown_index)] : nullptr;
+    if (batch == nullptr || !pending || shown_lines.size() < 3) {
+        return;
+    }
+    const std::vector<std::string> header(shown_lines.begin(), shown_lines.begin() + 3);
+    const ReceivedBatchCheck check = check_corrected_batch(header, typed_rows());
+    if (!check.error.empty()) {
+        message_box(q(check.error), QStringLiteral("Error"), kMbIconError);
+        return;
+    }
+    save_corrected_batch(*batch, check.lines);
+    batch->qtc_count = count_qtc_lines(join_lines_crlf(check.lines));
+    model->changed(shown_index);
+    show_batch(shown_index);
+}
+
+void TSeries::btnUndoClick() {
+    show_lines();
+}
+
+} // namespace nordvane

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "series/stored_series.h"
+
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class Series;
+}
+
+namespace nordvane {
+
+class BatchListModel;
+
+// The Stored QTCs window: every stored batch, sent and received, newest
+// first; a sent batch goes on the air again as it went the first time, a
+// received one can be corrected in place. Nothing is deleted from here.
+class TSeries : public QDialog {
+    Q_OBJECT
+  public:
+    // ends_program: the window of a "-series" start, whose Close ends the
+    // program; otherwise it is opened modally from the Settings dialog and
+    // Close closes it. Lists the batches (FormCreate) at once, taking
+    // preload's listing when one is given; it must outlive the constructor.
+    TSeries(QWidget* owner, bool ends_program, StoredBatchesPreload* preload = nullptr);
+    ~TSeries() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+  private:
+    void FormCreate();
+    void FilterChange();
+    void batchesSelect();
+    void linesSelect();
+    void linesChange();
+    void btnSendAgainClick();
+    void btnSendLineClick();
+    void btnSaveClick();
+    void btnUndoClick();
+    // True when the window may go: no correction pending, or the operator
+    // lets it go.
+    bool may_close();
+    void finish();
+
+    // The batch shown below the table; nullptr when none.
+    const SeriesBatch* shown() const;
+    void show_batch(int index);
+    void show_lines();
+    void set_editing(bool pending);
+    std::vector<ReceivedRow> typed_rows() const;
+
+    std::unique_ptr<Ui::Series> ui;
+    std::unique_ptr<BatchListModel> model;
+    bool ends_program = false;
+    StoredBatchesPreload* preload = nullptr;
+    std::vector<SeriesBatch> batches;
+    int shown_index = -1;
+    std::vector<std::string> shown_lines;
+    std::string shown_error;
+    bool filling = false;
+    bool pending = false;
+};
+
+} // namespace nordvane

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "receive/receive_texts.h"
+#include "store/data_store.h"
+#include "store/qtc_count.h"
+
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nordvane {
+
+// One stored batch as the Stored QTCs window lists it.
+struct SeriesBatch {
+    BatchKind kind = BatchKind::Sent;
+    bool placed = false;       // in the kind folder's "used": placed by the last export
+    std::string path;          // UTF-8
+    std::string name;          // the file name, "017_Q1ABC.txt"
+    std::optional<int> number; // the digits ahead of the '_', when there are any
+    std::string station;       // decoded from the name; empty when the name has none
+    int qtc_count = 0;         // as count_qtc_lines counts them
+    std::string group;         // line 2's first word after "QTC ": "3/10"
+    std::filesystem::file_time_type modified{};
+    std::string saved_utc; // "2025-06-14 09:15:02", the modification instant in UTC
+    // Empty for a batch that reads as one; otherwise what is wrong, naming the
+    // file (and the line): the batch is listed as unreadable.
+    std::string problem;
+    // qtc_count, group and problem hold what the file says once it was
+    // read (read_batch_contents); the listing reads no file.
+    bool read = false;
+};
+
+// Every batch file (a name ending in ".txt", any letter case; folders left
+// out) directly in "sent", "sent/used", "received" and "received/used",
+// newest first by modification time (ties by kind, folder and name). Only
+// the folders are listed and the files' times read: with thousands of
+// batches the window is up before their contents are needed. Nothing fails
+// and nothing is written.
+std::vector<SeriesBatch> list_stored_batches();
+
+// The batches of one kind, its folder and "used", in no particular order;
+// sort_newest_first puts lists of both kinds in the order above.
+std::vector<SeriesBatch> list_stored_batches(BatchKind kind);
+void sort_newest_first(std::vector<SeriesBatch>& batches);
+
+// The listing of a "-series" start, made on two threads of their own (one
+// per kind) while the display opens.
+class StoredBatchesPreload {
+  public:
+    StoredBatchesPreload();
+    ~StoredBatchesPreload();
+    StoredBatchesPreload(const StoredBatchesPreload&) = delete;
+    StoredBatchesPreload& operator=(const StoredBatchesPreload&) = delete;
+
+    // Waits until both are done.
+    void wait() const;
+    // The batches, newest first, the first time only. Nothing when the
+    // early listing failed: the window lists again and reports the failure.
+    std::optional<std::vector<SeriesBatch>> take();
+
+  private:
+    std::future<std::vector<SeriesBatch>> sent_;
+    std::future<std::vector<SeriesBatch>> received_;
+};
+
+// Reads a listed batch file once: its QTC count, its group and whatever
+// makes it unreadable (a file that cannot be read, or that does not start
+// like a batch of its kind). Never fails.
+void read_batch_contents(SeriesBatch& batch);
+
+// The QTCs exchanged per station over the listed batches, as
+// count_stored_qtcs counts them (a file that cannot be read counts
+// nothing), and those of one station; the files needed are read.
+StoredQtcCounts stored_counts(std::vector<SeriesBatch>& batches);
+QtcCount station_count(std::vector<SeriesBatch>& batches, std::string_view station);
+
+// The filter box: the station holds the text, letter case ignored. An empty
+// filter passes everything.
+bool station_matches(const SeriesBatch& batch, std::string_view filter);
+
+// "yyyy-mm-dd hh:nn:ss" of a file time, in UTC.
+std::string format_utc(std::filesystem::file_time_type time);
+
+// "Sent", "Received"; "placed" or "" for the folder.
+const char* kind_text(BatchKind kind);
+
+// A batch file's QTC line split into UTC, CALL and NR at its first and last
+// '-' (a call may hold '-'); received_row_line joins it back unchanged.
+ReceivedRow split_qtc_line(std::string_view line);
+
+// The lines of a stored batch, read afresh. Fails as read_lines does.
+std::vector<std::string> read_batch_lines(const SeriesBatch& batch);
+
+// A sent batch on the air again, from its file's lines: exactly the text
+// Send ALL transmitted (header lines 1 and 2, then line 3 onward as rows 0
+// to n), and line k (1 to n) as Send #k transmitted it. Fail naming the
+// file's line when the batch has no such line.
+std::string send_again_text(const SeriesBatch& batch, const std::vector<std::string>& lines);
+std::string send_line_text(const SeriesBatch& batch, const std::vector<std::string>& lines, int k);
+
+// A received batch corrected: its three header lines kept as they are, the
+// rows checked as the Receive dialog checks them (an empty row is left out,
+// a faulty one stops at "Check QTC #k", at least one complete row).
+ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& header,
+                                         const std::vector<ReceivedRow>& rows);
+
+// Writes a corrected received batch whole under its own name and sets its
+// modification time back to what it was when listed, so the export places
+// it as before. Fails, writing nothing, when the file is not a received
+// batch, has gone (moved by an export) or changed since it was listed.
+void save_corrected_batch(const SeriesBatch& batch, const std::vector<std::string>& lines);
+
+} // namespace nordvane
