@@ -48,8 +48,8 @@ std::string name_problem(const SeriesBatch& batch) {
                : std::string();
 }
 
-void list_folder(BatchKind kind, bool placed, std::vector<SeriesBatch>& batches) {
-    const std::string folder = placed ? used_folder_path(kind) : kind_folder_path(kind);
+void list_folder(BatchKind kind, bool placed, const std::string& folder,
+                 std::vector<SeriesBatch>& batches) {
     for (TimedFile& file : timed_batch_files(folder)) {
         SeriesBatch batch;
         batch.kind = kind;
@@ -82,11 +82,36 @@ bool has_txt_ending(std::string_view name) {
     return name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".txt";
 }
 
-std::vector<SeriesBatch> list_stored_batches(BatchKind kind) {
+namespace {
+
+// The batches of one kind, its folders given (found through the environment
+// by the caller).
+std::vector<SeriesBatch> list_kind(BatchKind kind, const std::string& folder,
+                                   const std::string& used_folder) {
     std::vector<SeriesBatch> batches;
-    list_folder(kind, false, batches);
-    list_folder(kind, true, batches);
+    list_folder(kind, false, folder, batches);
+    list_folder(kind, true, used_folder, batches);
     return batches;
+}
+
+// Lists one kind on a thread of its own. The folders are found here, on the
+// calling thread, so the thread never reads the environment while the
+// toolkit may change it.
+std::future<std::vector<SeriesBatch>> list_kind_async(BatchKind kind) {
+    try {
+        return std::async(std::launch::async,
+                          [kind, folder = kind_folder_path(kind), used = used_folder_path(kind)] {
+                              return list_kind(kind, folder, used);
+                          });
+    } catch (const std::exception&) {
+        return {}; // no data folder: the window lists again and says why
+    }
+}
+
+} // namespace
+
+std::vector<SeriesBatch> list_stored_batches(BatchKind kind) {
+    return list_kind(kind, kind_folder_path(kind), used_folder_path(kind));
 }
 
 void sort_newest_first(std::vector<SeriesBatch>& batches) {
@@ -106,9 +131,7 @@ std::vector<SeriesBatch> list_stored_batches() {
 }
 
 StoredBatchesPreload::StoredBatchesPreload()
-    : sent_(std::async(std::launch::async, [] { return list_stored_batches(BatchKind::Sent); })),
-      received_(std::async(std::launch::async,
-                           [] { return list_stored_batches(BatchKind::Received); })) {}
+    : sent_(list_kind_async(BatchKind::Sent)), received_(list_kind_async(BatchKind::Received)) {}
 
 StoredBatchesPreload::~StoredBatchesPreload() {
     wait();
