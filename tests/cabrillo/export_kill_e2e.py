@@ -10,20 +10,12 @@ import sys
 import time
 
 sys.path.insert(0, sys.argv[2])
-from e2e import Session, check, run_cases  # noqa: E402
+from e2e import Session, check, run_cases, write_lines  # noqa: E402
 
 NORDVANE = sys.argv[1]
 KILLS = 100
 CONTACTS = 3000
 BATCHES = 400
-
-
-def write(path, lines, when=None):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in lines).encode())
-    if when is not None:
-        os.utime(path, (when, when))
 
 
 def generate_contest(s, rng):
@@ -40,7 +32,7 @@ def generate_contest(s, rng):
         contacts.append((call, when, "Q9ME;%s;%s;x;x;x;14025000;x;x;x;599;599;%03d;%d;t"
                          % (call, stamp, i % 1000, i)))
     log = os.path.join(s.root, "mixw.log")
-    write(log, [line for _, _, line in contacts])
+    write_lines(log, [line for _, _, line in contacts])
     s.write_settings(log, "2025-06-01 00:00", "2025-06-30 23:59")
     for n in range(BATCHES):
         call, when, _ = rng.choice(contacts)
@@ -48,11 +40,11 @@ def generate_contest(s, rng):
         lines = ["QTC %s %s" % ("for" if kind == "sent" else "from", call),
                  "QTC %d/10 %d/10" % (n + 1, n + 1), ""]
         lines += ["%04d-Q%dX%d-%d" % (rng.randrange(2400), k, n, k) for k in range(10)]
-        write(os.path.join(s.data, kind, "%03d_%s.txt" % (n + 1, call)), lines,
+        write_lines(os.path.join(s.data, kind, "%03d_%s.txt" % (n + 1, call)), lines,
               when + rng.randrange(-60, 600))
     for sub in ("sent/used", "received/used"):
         os.makedirs(os.path.join(s.data, sub), exist_ok=True)
-    write(os.path.join(s.data, "used.log"), [])
+    write_lines(os.path.join(s.data, "used.log"), [])
 
 
 def batches(data):

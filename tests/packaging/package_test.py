@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from e2e import Session, check, run_cases  # noqa: E402
+from e2e import Session, check, run_cases, write_lines  # noqa: E402
 
 PACKAGE = os.path.abspath(sys.argv[1])
 REFERENCE = os.path.abspath(sys.argv[2])
@@ -38,14 +38,6 @@ def dpkg_deb(*args):
                           text=True).stdout
 
 
-def write(path, lines, when=None):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in lines).encode())
-    if when is not None:
-        os.utime(path, (when, when))
-
-
 def generate_contest(s):
     """The same small contest on every call: a MixW log of 60 contacts, some
     outside the window, and batches of both kinds near their contacts, one of
@@ -62,7 +54,7 @@ def generate_contest(s):
                          % (call, stamp, rng.choice((3580500, 7025000, 14025000)),
                             rng.randrange(10), i + 1, rng.randrange(1, 900))))
     log = os.path.join(s.root, "mixw.log")
-    write(log, [line for _, _, line in contacts])
+    write_lines(log, [line for _, _, line in contacts])
     s.write_settings(log, "2025-06-10 00:00", "2025-06-30 23:59")
     for n in range(8):
         call, when, _ = contacts[8 + n * 6]
@@ -71,12 +63,12 @@ def generate_contest(s):
                  "QTC %d/5 %d/5" % (n + 1, n + 1), ""]
         lines += ["%04d-Q%dZ%s-%d" % (rng.randrange(2400), k, chr(65 + n), k + 1)
                   for k in range(5)]
-        write(os.path.join(s.data, kind, "%03d_%s.txt" % (n + 1, call)), lines, when + 120)
-    write(os.path.join(s.data, "received", "009_Q0ZZZ.txt"),
+        write_lines(os.path.join(s.data, kind, "%03d_%s.txt" % (n + 1, call)), lines, when + 120)
+    write_lines(os.path.join(s.data, "received", "009_Q0ZZZ.txt"),
           ["QTC from Q0ZZZ", "QTC 9/1 9/1", "", "1000-Q1XX-1"], start + 3600)
     for sub in ("sent/used", "received/used"):
         os.makedirs(os.path.join(s.data, sub), exist_ok=True)
-    write(os.path.join(s.data, "used.log"), [])
+    write_lines(os.path.join(s.data, "used.log"), [])
 
 
 def tree(folder):
@@ -98,7 +90,8 @@ def export_run(program, args, setup):
         setup(s)
         paths = {"OUT": os.path.join(s.root, "log.cbr"),
                  "HEADER": os.path.join(s.root, "header.txt")}
-        write(paths["HEADER"], ["START-OF-LOG: 3.0", "CALLSIGN: Q9ME", "CONTEST: WAE-DX-RTTY"])
+        write_lines(paths["HEADER"],
+                    ["START-OF-LOG: 3.0", "CALLSIGN: Q9ME", "CONTEST: WAE-DX-RTTY"])
         proc = s.start([program, *[paths.get(a, a) for a in args]], QT_QPA_PLATFORM="offscreen")
         stdout, stderr = proc.communicate(timeout=60)
         log = None

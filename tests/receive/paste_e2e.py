@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, sys.argv[2])
-from e2e import Session, TestFailure, check, run_cases  # noqa: E402
+from e2e import Session, TestFailure, check, run_cases, read_text  # noqa: E402
 
 NORDVANE = sys.argv[1]
 
@@ -26,11 +26,6 @@ root.update()
 print("ready", flush=True)
 root.mainloop()
 """
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read().decode()
 
 
 def own_clipboard(s, text):
@@ -77,7 +72,7 @@ def pasted_batch_is_saved_in_order():
             s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "receive_paste_e2e.png"))
             raise
         check(code == 0, "exit status %s" % code)
-        saved = read(os.path.join(s.data, "received", "001_Q2XYZ.txt"))
+        saved = read_text(os.path.join(s.data, "received", "001_Q2XYZ.txt"))
         check(saved == "QTC from Q2XYZ\r\nQTC 3/10\r\n\r\n"
               "1209-9A1HA-035\r\n1211-Q1AB-12\r\n1215-Q3CD-7\r\n1217-Q4EF-101\r\n"
               "1222-Q5GH/P-99\r\n1230-Q6IJ-3\r\n1241-Q7KL-44\r\n1258-Q8MN-150\r\n"

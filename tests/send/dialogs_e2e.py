@@ -10,27 +10,16 @@ import sys
 import time
 
 sys.path.insert(0, sys.argv[2])
-from e2e import Session, TestFailure, check, run_cases  # noqa: E402
+from e2e import Session, TestFailure, check, run_cases, write_lines, read_text  # noqa: E402
 
 NORDVANE = sys.argv[1]
 MIXW_SIM = sys.argv[3]
 
 
-def write(path, lines):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in lines).encode())
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read().decode()
-
-
 def configure(s, log_lines, used_lines):
     log = os.path.join(s.root, "mixw.log")
-    write(log, log_lines)
-    write(os.path.join(s.data, "used.log"), used_lines)
+    write_lines(log, log_lines)
+    write_lines(os.path.join(s.data, "used.log"), used_lines)
     for sub in ("sent/used", "received/used"):
         os.makedirs(os.path.join(s.data, sub), exist_ok=True)
     s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59")
@@ -54,8 +43,8 @@ def contact(call, hhmmss, nr):
 
 
 def wait_transcript(s, transcript, text):
-    s.wait_for(lambda: read(transcript) == text, 20,
-               "MixW did not transmit %r: %r" % (text, read(transcript)))
+    s.wait_for(lambda: read_text(transcript) == text, 20,
+               "MixW did not transmit %r: %r" % (text, read_text(transcript)))
 
 
 def send_generates_at_once_transmits_line_one_and_saves():
@@ -76,12 +65,12 @@ def send_generates_at_once_transmits_line_one_and_saves():
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         sent = sorted(os.listdir(os.path.join(s.data, "sent")))
         check(sent == ["001_Q1ABC.txt", "used"], sent)
-        check(read(os.path.join(s.data, "sent", "001_Q1ABC.txt")) ==
+        check(read_text(os.path.join(s.data, "sent", "001_Q1ABC.txt")) ==
               "QTC for Q1ABC\r\nQTC 1/2 1/2\r\n--\r\n0915-Q1AB-017\r\n0917-Q2CD-018\r\n",
-              read(os.path.join(s.data, "sent", "001_Q1ABC.txt")))
-        check(read(os.path.join(s.data, "used.log")) ==
+              read_text(os.path.join(s.data, "sent", "001_Q1ABC.txt")))
+        check(read_text(os.path.join(s.data, "used.log")) ==
               "%s\r\n%s\r\n%s\r\n" % (used, first, second),
-              read(os.path.join(s.data, "used.log")))
+              read_text(os.path.join(s.data, "used.log")))
 
 
 def send_with_nothing_to_send_says_so_and_ends():
@@ -121,9 +110,9 @@ def receive_asks_again_and_saves_the_batch():
             s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "receive_e2e.png"))
             raise
         check(code == 0, "exit status %s" % code)
-        check(read(os.path.join(s.data, "received", "001_Q2XYZ.txt")) ==
+        check(read_text(os.path.join(s.data, "received", "001_Q2XYZ.txt")) ==
               "QTC from Q2XYZ\r\nQTC 3/10\r\n\r\n1512-Q3AB-123\r\n",
-              read(os.path.join(s.data, "received", "001_Q2XYZ.txt")))
+              read_text(os.path.join(s.data, "received", "001_Q2XYZ.txt")))
 
 
 CHORD = ["down Control_L", "down Shift_L", "down F12", "up F12", "up Shift_L", "up Control_L"]
@@ -150,7 +139,7 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
         # A fast double click, then one at an operator's pace: each sends once.
         s.xdotool("mousemove", "--window", window, "304", "205")  # Send #1
         def line1_sent():
-            return read(transcript).split("\r\n").count(line1)
+            return read_text(transcript).split("\r\n").count(line1)
 
         for delay in ("40", "150"):
             before = line1_sent()
@@ -168,17 +157,17 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
         s.click(window, 304, 147)  # Send ALL
         s.click(window, 304, 205)  # Send #1
         s.click(window, 304, 225)  # Send #2
-        s.wait_for(lambda: send_all in read(transcript), 20,
-                   "Send ALL did not go out: %r" % read(transcript))
+        s.wait_for(lambda: send_all in read_text(transcript), 20,
+                   "Send ALL did not go out: %r" % read_text(transcript))
         time.sleep(1.0)  # anything still under way ends
-        sent = read(transcript).split("\r\n")
+        sent = read_text(transcript).split("\r\n")
         check(sent[-1] == "", "a transmission was cut: %r" % sent)
         sent = sent[:-1]
         check(all(text in (line1, line2, send_all) for text in sent),
               "a transmission that is not one whole text: %r" % sent)
         check(sent[:3] == [line1, line1, send_all],
               "each double click did not send line 1 once before Send ALL: %r" % sent)
-        pressed = read(keys).splitlines()
+        pressed = read_text(keys).splitlines()
         check(pressed == CHORD * len(sent),
               "the keys are not one whole chord per transmission: %r" % pressed)
         focus = s.xdotool("getwindowfocus")

@@ -11,20 +11,9 @@ import sys
 import time
 
 sys.path.insert(0, sys.argv[2])
-from e2e import Session, check, run_cases  # noqa: E402
+from e2e import Session, check, run_cases, write_lines, read_text  # noqa: E402
 
 NORDVANE = sys.argv[1]
-
-
-def write(path, lines):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in lines).encode())
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read().decode()
 
 
 def contact(call, hhmmss, nr):
@@ -91,13 +80,13 @@ def send_with_8_exchanged_builds_2_and_shows_the_count():
         lines = [contact("Q1AA", "091300", "014"), contact("Q1ABC", "091400", "015"),
                  contact("Q1AB", "091500", "016"), contact("Q1AC", "091600", "017"),
                  contact("Q1AD", "091700", "018")]
-        write(log, lines)
-        write(os.path.join(s.data, "used.log"), [])
+        write_lines(log, lines)
+        write_lines(os.path.join(s.data, "used.log"), [])
         # 8 QTCs with Q1ABC: 5 sent (already exported), 3 received.
-        write(os.path.join(s.data, "sent", "used", "001_Q1ABC.txt"),
+        write_lines(os.path.join(s.data, "sent", "used", "001_Q1ABC.txt"),
               ["QTC for Q1ABC", "QTC 1/5 1/5", "--"] +
               ["08%02d-Q7A-%d" % (i, i) for i in range(5)])
-        write(os.path.join(s.data, "received", "001_Q1ABC.txt"),
+        write_lines(os.path.join(s.data, "received", "001_Q1ABC.txt"),
               ["QTC from Q1ABC", "QTC 4/3", ""] + ["10%02d-Q6B-%d" % (i, i) for i in range(3)])
         os.makedirs(os.path.join(s.data, "received", "used"), exist_ok=True)
         s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59", qso_count=10)
@@ -117,10 +106,10 @@ def send_with_8_exchanged_builds_2_and_shows_the_count():
         s.click(window, 261, 428)  # Save
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         batch = os.path.join(s.data, "sent", "002_Q1ABC.txt")
-        check(read(batch) == "QTC for Q1ABC\r\nQTC 2/2 2/2\r\n--\r\n"
-              "0913-Q1AA-014\r\n0915-Q1AB-016\r\n", read(batch))
-        check(read(os.path.join(s.data, "used.log")) == "%s\r\n%s\r\n" % (lines[0], lines[2]),
-              read(os.path.join(s.data, "used.log")))
+        check(read_text(batch) == "QTC for Q1ABC\r\nQTC 2/2 2/2\r\n--\r\n"
+              "0913-Q1AA-014\r\n0915-Q1AB-016\r\n", read_text(batch))
+        check(read_text(os.path.join(s.data, "used.log")) == "%s\r\n%s\r\n" % (lines[0], lines[2]),
+              read_text(os.path.join(s.data, "used.log")))
 
 
 run_cases([send_with_8_exchanged_builds_2_and_shows_the_count])

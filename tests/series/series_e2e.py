@@ -9,22 +9,10 @@ import select
 import sys
 
 sys.path.insert(0, sys.argv[2])
-from e2e import Session, TestFailure, check, run_cases  # noqa: E402
+from e2e import Session, TestFailure, check, run_cases, write_lines, read_text  # noqa: E402
 
 NORDVANE = sys.argv[1]
 MIXW_SIM = sys.argv[3]
-
-
-def write(path, lines, mtime):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in lines).encode())
-    os.utime(path, (mtime, mtime))
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read().decode()
 
 
 def tree(root):
@@ -41,19 +29,19 @@ def tree(root):
 def series_sends_a_sent_batch_again():
     with Session() as s:
         log = os.path.join(s.root, "mixw.log")
-        write(log, [], 1749892500)
+        write_lines(log, [], 1749892500)
         for sub in ("sent/used", "received/used"):
             os.makedirs(os.path.join(s.data, sub), exist_ok=True)
-        write(os.path.join(s.data, "used.log"), [], 1749892500)
+        write_lines(os.path.join(s.data, "used.log"), [], 1749892500)
         s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59")
         # The sent batch to Q1ABC (placed by an export), then a newer
         # received one from the same station and one from another station.
-        write(os.path.join(s.data, "sent", "used", "001_Q1ABC.txt"),
+        write_lines(os.path.join(s.data, "sent", "used", "001_Q1ABC.txt"),
               ["QTC for Q1ABC", "QTC 1/2 1/2", "--", "0915-Q1AB-017", "0917-Q2CD-018"],
               1749892500)
-        write(os.path.join(s.data, "received", "001_Q1ABC.txt"),
+        write_lines(os.path.join(s.data, "received", "001_Q1ABC.txt"),
               ["QTC from Q1ABC", "QTC 4/1", "", "1512-Q3AB-123"], 1749893100)
-        write(os.path.join(s.data, "received", "002_Q2XYZ.txt"),
+        write_lines(os.path.join(s.data, "received", "002_Q2XYZ.txt"),
               ["QTC from Q2XYZ", "QTC 5/1", "", "1514-Q4XX-45"], 1749893700)
         before = tree(s.data)
 
@@ -76,9 +64,9 @@ def series_sends_a_sent_batch_again():
         expected = ("******  QTC  for  Q1ABC          QTC  1/2  1/2   ***  --   "
                     "***  0915-Q1AB-017   ***  0917-Q2CD-018  ******\r\n")
         try:
-            s.wait_for(lambda: os.path.exists(transcript) and read(transcript) == expected, 20,
+            s.wait_for(lambda: os.path.exists(transcript) and read_text(transcript) == expected, 20,
                        "MixW did not transmit the series: %r" %
-                       (read(transcript) if os.path.exists(transcript) else None))
+                       (read_text(transcript) if os.path.exists(transcript) else None))
         except TestFailure:
             s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "series_e2e.png"))
             raise

@@ -18,6 +18,21 @@ def check(condition, message):
         raise TestFailure(message)
 
 
+def write_lines(path, lines, mtime=None):
+    """Writes the lines, each followed by CR LF, making the folders it needs;
+    mtime (seconds since the epoch) sets the file's modification time."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode())
+    if mtime is not None:
+        os.utime(path, (mtime, mtime))
+
+
+def read_text(path):
+    with open(path, "rb") as f:
+        return f.read().decode()
+
+
 class Session:
     """A private Xvfb display (optionally with openbox) and private XDG
     folders. Use as a context manager."""
