@@ -27,13 +27,12 @@ which a dialog with widgets pays before it is shown and the bare dialog
 only after. The bus is a private dbus-daemon (Debian package dbus-daemon)."""
 
 import os
-import statistics
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 from e2e import Session  # noqa: E402
+from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
 
 CONTACTS = 20000
 USED = 10000
@@ -68,67 +67,22 @@ def write_fixture(s):
         f.write("".join(lines[i] + "\r\n" for i in range(0, 2 * USED, 2)))
 
 
-def time_to_map(s, title, args, env):
-    """(elapsed ms, processor ms) of one start."""
-    for _ in range(3):
-        out = subprocess.run([s.map_timer, title] + args, env=env, capture_output=True,
-                             text=True, timeout=60)
-        if out.returncode == 0:
-            wall, cpu = out.stdout.split()
-            return float(wall), float(cpu)
-        error = out.stderr.strip()
-    raise SystemExit("%s: %s" % (args[0], error))
-
-
 def main():
     build = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
     nordvane = os.path.join(build, "src", "app", "nordvane")
-    bare = os.path.join(build, "bench", "send", "bare_dialog")
-    programs = [("bare QDialog", "Bare dialog", [bare]),
-                ("nordvane -send", "Nordvane - Send", [nordvane, "-send", "Q1ABC"]),
-                ("bare + label", "Bare dialog", [bare, "--label"]),
+    bare, label = bare_dialog_programs(build)
+    programs = [bare, ("nordvane -send", "Nordvane - Send", [nordvane, "-send", "Q1ABC"]), label,
                 ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
     with Session() as s:
-        s.map_timer = os.path.join(build, "bench", "send", "map_timer")
         write_fixture(s)
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        try:
-            with_bus = s.env()
-            with_bus["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-            without_bus = s.env()
-            without_bus.pop("DBUS_SESSION_BUS_ADDRESS", None)
-            sessions = [("with a session bus", with_bus), ("without a session bus", without_bus)]
-            for _, env in sessions:
-                for _, title, args in programs:
-                    time_to_map(s, title, args, env)
-            times = {(session, name): [] for session, _ in sessions for name, _, _ in programs}
-            for _ in range(runs):
-                for session, env in sessions:
-                    for name, title, args in programs:
-                        times[(session, name)].append(time_to_map(s, title, args, env))
-        finally:
-            bus.terminate()
-            bus.wait()
+        times = time_starts(s, build, programs, runs)
         sent_folder = os.path.join(s.data, "sent")
         sent = [n for n in os.listdir(sent_folder) if os.path.isfile(os.path.join(sent_folder, n))]
         if sent:
             raise SystemExit("the benchmark saved a batch: %s" % sent)
     print("%d runs; medians in ms" % runs)
-    for session, _ in sessions:
-        wall = {name: statistics.median(t[0] for t in times[(session, name)])
-                for name, _, _ in programs}
-        cpu = {name: statistics.median(t[1] for t in times[(session, name)])
-               for name, _, _ in programs}
-        base = "bare QDialog"
-        print("%s:" % session)
-        for name, _, _ in programs:
-            print("  %-18s elapsed %7.1f  (x%.2f)   processor %6.1f  (x%.2f)" %
-                  (name, wall[name], wall[name] / wall[base], cpu[name], cpu[name] / cpu[base]))
-        ratio = wall["nordvane -send"] / wall[base]
-        print("  nordvane -send / bare QDialog: %.2f (limit %.2f: %s)" %
-              (ratio, LIMIT, "within" if ratio <= LIMIT else "over"))
+    report(times, programs, "nordvane -send", LIMIT)
 
 
 if __name__ == "__main__":

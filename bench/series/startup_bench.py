@@ -24,13 +24,14 @@ again; each keystroke's time includes the table's repaint."""
 
 import os
 import random
-import statistics
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "send"))
 from e2e import Session  # noqa: E402
+from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
 
 BATCHES = 5000
 STATIONS = 500
@@ -91,51 +92,18 @@ def tree(root):
     return files
 
 
-def time_to_map(s, title, args, env):
-    """(elapsed ms, processor ms) of one start."""
-    for _ in range(3):
-        out = subprocess.run([s.map_timer, title] + args, env=env, capture_output=True,
-                             text=True, timeout=60)
-        if out.returncode == 0:
-            wall, cpu = out.stdout.split()
-            return float(wall), float(cpu)
-        error = out.stderr.strip()
-    raise SystemExit("%s: %s" % (args[0], error))
-
-
 def main():
     build = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
     nordvane = os.path.join(build, "src", "app", "nordvane")
-    bare = os.path.join(build, "bench", "send", "bare_dialog")
     filter_bench = os.path.join(build, "bench", "series", "filter_bench")
-    programs = [("bare QDialog", "Bare dialog", [bare]),
-                ("nordvane -series", "Nordvane - Stored QTCs", [nordvane, "-series"]),
-                ("bare + label", "Bare dialog", [bare, "--label"]),
+    bare, label = bare_dialog_programs(build)
+    programs = [bare, ("nordvane -series", "Nordvane - Stored QTCs", [nordvane, "-series"]), label,
                 ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
     with Session() as s:
-        s.map_timer = os.path.join(build, "bench", "send", "map_timer")
         write_fixture(s)
         before = tree(s.data)
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        try:
-            with_bus = s.env()
-            with_bus["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-            without_bus = s.env()
-            without_bus.pop("DBUS_SESSION_BUS_ADDRESS", None)
-            sessions = [("with a session bus", with_bus), ("without a session bus", without_bus)]
-            for _, env in sessions:
-                for _, title, args in programs:
-                    time_to_map(s, title, args, env)
-            times = {(session, name): [] for session, _ in sessions for name, _, _ in programs}
-            for _ in range(runs):
-                for session, env in sessions:
-                    for name, title, args in programs:
-                        times[(session, name)].append(time_to_map(s, title, args, env))
-        finally:
-            bus.terminate()
-            bus.wait()
+        times = time_starts(s, build, programs, runs)
         if tree(s.data) != before:
             raise SystemExit("opening the window changed a file")
         calls = [station(i) for i in (7, 123, 499)]
@@ -143,19 +111,7 @@ def main():
                              text=True, timeout=120, check=True)
         filtered = out.stdout.split()
     print("%d batches, %d runs; medians in ms" % (BATCHES, runs))
-    for session, _ in sessions:
-        wall = {name: statistics.median(t[0] for t in times[(session, name)])
-                for name, _, _ in programs}
-        cpu = {name: statistics.median(t[1] for t in times[(session, name)])
-               for name, _, _ in programs}
-        base = "bare QDialog"
-        print("%s:" % session)
-        for name, _, _ in programs:
-            print("  %-18s elapsed %7.1f  (x%.2f)   processor %6.1f  (x%.2f)" %
-                  (name, wall[name], wall[name] / wall[base], cpu[name], cpu[name] / cpu[base]))
-        ratio = wall["nordvane -series"] / wall[base]
-        print("  nordvane -series / bare QDialog: %.2f (limit %.2f: %s)" %
-              (ratio, LIMIT, "within" if ratio <= LIMIT else "over"))
+    report(times, programs, "nordvane -series", LIMIT)
     print("filter, offscreen: window made and shown in %s ms; per keystroke median %s ms, "
           "largest %s ms (%s)" % (filtered[1], filtered[3], filtered[4], " ".join(calls)))
 
