@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
-#include "app/app_end.h"
 #include "app/command_line.h"
-#include "app/message_box.h"
 #include "common/version.h"
+#include "gui/app_end.h"
+#include "gui/message_box.h"
 #include "mixw/bridge.h"
 #include "receive/receive_dialog.h"
 #include "send/send_dialog.h"

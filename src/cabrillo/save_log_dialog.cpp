@@ -1,8 +1,8 @@
 #include "cabrillo/save_log_dialog.h"
 
-#include "app/message_box.h"
 #include "cabrillo/cabrillo_export.h"
 #include "cabrillo/qtc_check.h"
+#include "gui/message_box.h"
 #include "ui_save_log_dialog.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "receive/receive_dialog.h"
 
-#include "app/app_end.h"
-#include "app/line_edit_modes.h"
-#include "app/message_box.h"
 #include "common/strings.h"
 #include "common/text_file.h"
+#include "gui/app_end.h"
+#include "gui/line_edit_modes.h"
+#include "gui/message_box.h"
 #include "mixw/bridge.h"
 #include "receive/qtc_paste.h"
 #include "store/data_store.h"

@@ -1,9 +1,9 @@
 #include "send/send_dialog.h"
 
-#include "app/app_end.h"
-#include "app/line_edit_modes.h"
-#include "app/message_box.h"
 #include "common/strings.h"
+#include "gui/app_end.h"
+#include "gui/line_edit_modes.h"
+#include "gui/message_box.h"
 #include "mixw/bridge.h"
 #include "mixw/mixw_log.h"
 #include "send/send_texts.h"

@@ -1,9 +1,9 @@
 #include "series/series_dialog.h"
 
-#include "app/app_end.h"
-#include "app/line_edit_modes.h"
-#include "app/message_box.h"
 #include "common/text_file.h"
+#include "gui/app_end.h"
+#include "gui/line_edit_modes.h"
+#include "gui/message_box.h"
 #include "mixw/bridge.h"
 #include "ui_series_dialog.h"
 

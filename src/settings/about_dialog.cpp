@@ -1,7 +1,7 @@
 #include "settings/about_dialog.h"
 
-#include "app/message_box.h"
 #include "common/version.h"
+#include "gui/message_box.h"
 #include "settings/documentation.h"
 #include "ui_about_dialog.h"
 

@@ -1,6 +1,6 @@
-#include "app/app_end.h"
-#include "app/message_box.h"
 #include "common/text_file.h"
+#include "gui/app_end.h"
+#include "gui/message_box.h"
 #include "mixw/bridge.h"
 #include "mixw/mixw_log.h"
 #include "send/send_dialog.h"

@@ -1,7 +1,7 @@
 #include "support/gui_test_support.h"
 
-#include "app/app_end.h"
-#include "app/message_box.h"
+#include "gui/app_end.h"
+#include "gui/message_box.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/app_end.h"
+#include "gui/app_end.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

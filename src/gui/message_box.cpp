@@ -1,4 +1,4 @@
-#include "app/message_box.h"
+#include "gui/message_box.h"
 
 #include "common/version.h"
 #include "mixw/bridge.h"
