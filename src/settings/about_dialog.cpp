@@ -7,10 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QImage>
 #include <QMouseEvent>
-#include <QPixmap>
-#include <QResource>
 
 // The icon lives in a resource of a static library; referencing its
 // initialiser keeps the linker from dropping it.
@@ -88,17 +85,8 @@ TAbout* main_about_box() {
 
 QIcon program_icon() {
     init_program_resources();
-    // The pixels are kept raw: reading a PNG would load every image format
-    // plugin first, while the operator waits for the dialog.
-    const QByteArray pixels =
-        QResource(QStringLiteral(":/nordvane/nordvane.rgba")).uncompressedData();
-    constexpr int kSide = 32;
-    if (pixels.size() != kSide * kSide * 4) {
-        return QIcon();
-    }
-    const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), kSide, kSide,
-                       QImage::Format_RGBA8888);
-    return QIcon(QPixmap::fromImage(image));
+    // Qt reads PNG itself, without an image format plugin.
+    return QIcon(QStringLiteral(":/nordvane/nordvane.png"));
 }
 
 QUrl documentation_url() {

@@ -1,8 +1,7 @@
 #!/bin/sh
 # Draws the program's 32x32 icon (a weather vane pointing north over a compass
 # ring on a night-blue tile) with ImageMagick; writes nordvane.png beside this
-# script, and the same pixels raw (RGBA, 8 bits each) as nordvane.rgba, which
-# the program shows as its window icon without an image decoder.
+# script.
 set -eu
 cd "$(dirname "$0")"
 convert -size 256x256 xc:none \
@@ -14,4 +13,3 @@ convert -size 256x256 xc:none \
     -draw 'polygon 140,150 196,128 196,236 140,206' \
     -fill '#f2f5f9' -draw 'circle 128,150 128,134' \
     -resize 32x32 -depth 8 -strip -define png:exclude-chunks=date,time nordvane.png
-convert nordvane.png -depth 8 rgba:nordvane.rgba
