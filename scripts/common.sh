@@ -26,7 +26,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libx11-dev libxtst-dev libfontconfig-dev)
+                libx11-dev libxtst-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3)
 # The Debian package: dpkg-shlibdeps computes its dependencies (file tells it
 # the binaries), lintian checks it.

@@ -67,8 +67,7 @@ int unknown_argument(const std::string& argument) {
 
 } // namespace
 
-int run_application(QApplication& app, const std::vector<std::string>& arguments,
-                    MixWLogPreload* preload, StoredBatchesPreload* series_preload) {
+int run_application(QApplication& app, const std::vector<std::string>& arguments) {
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QApplication::setWindowIcon(program_icon());
@@ -97,14 +96,13 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
                         kMbIconError);
             request_app_end();
         } else if (request.mode == StartMode::Send) {
-            dialog =
-                std::make_unique<TSend>(nullptr, QString::fromStdString(request.call), preload);
+            dialog = std::make_unique<TSend>(nullptr, QString::fromStdString(request.call));
             dialog->show();
         } else if (request.mode == StartMode::Receive) {
             dialog = std::make_unique<TReceive>(nullptr, QString::fromStdString(request.call));
             dialog->show();
         } else if (request.mode == StartMode::Series) {
-            dialog = std::make_unique<TSeries>(nullptr, true, series_preload);
+            dialog = std::make_unique<TSeries>(nullptr, true);
             dialog->show();
         } else {
             // Nothing would ever end a process without a window: say what is

@@ -7,15 +7,8 @@ class QApplication;
 
 namespace nordvane {
 
-class MixWLogPreload;
-class StoredBatchesPreload;
-
 // Runs the program's start-up and event loop for the given arguments (argv
-// without the program name) and returns the process exit status. A Send
-// start takes its contacts from preload when one is given, a -series start
-// its batches from series_preload.
-int run_application(QApplication& app, const std::vector<std::string>& arguments,
-                    MixWLogPreload* preload = nullptr,
-                    StoredBatchesPreload* series_preload = nullptr);
+// without the program name) and returns the process exit status.
+int run_application(QApplication& app, const std::vector<std::string>& arguments);
 
 } // namespace nordvane

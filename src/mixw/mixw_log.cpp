@@ -10,7 +10,6 @@
 #include <bitset>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -232,29 +231,6 @@ MixWLogLines read_mixw_log_lines(bool exclude_used) {
 
 std::vector<std::string> read_mixw_log(bool exclude_used) {
     return read_mixw_log_lines(exclude_used).strings();
-}
-
-MixWLogPreload::MixWLogPreload(bool exclude_used)
-    : lines_(std::async(std::launch::async,
-                        [exclude_used] { return read_mixw_log_lines(exclude_used); })) {}
-
-MixWLogPreload::~MixWLogPreload() = default;
-
-void MixWLogPreload::wait() const {
-    if (lines_.valid()) {
-        lines_.wait();
-    }
-}
-
-std::optional<MixWLogLines> MixWLogPreload::take() {
-    if (!lines_.valid()) {
-        return std::nullopt;
-    }
-    try {
-        return lines_.get();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 std::vector<std::string> MixWLogLines::strings() const {

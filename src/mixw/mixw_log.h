@@ -4,9 +4,7 @@
 #include "common/text_file.h"
 #include "common/timestamp.h"
 
-#include <future>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,27 +54,5 @@ class MixWLogLines {
 // Any failure aborts the whole call, naming the file and line.
 MixWLogLines read_mixw_log_lines(bool exclude_used);
 std::vector<std::string> read_mixw_log(bool exclude_used);
-
-// Reads the log as read_mixw_log_lines does, on a thread of its own from the
-// moment it is made, so the reading overlaps the rest of the program's
-// start. The destructor waits for the thread.
-class MixWLogPreload {
-  public:
-    explicit MixWLogPreload(bool exclude_used);
-    ~MixWLogPreload();
-    MixWLogPreload(const MixWLogPreload&) = delete;
-    MixWLogPreload& operator=(const MixWLogPreload&) = delete;
-
-    // Waits until the read is done.
-    void wait() const;
-
-    // The lines, the first time only. Nothing when the early read failed:
-    // the caller reads again and reports the failure as things stand then
-    // (the data folder, say, may have been made since).
-    std::optional<MixWLogLines> take();
-
-  private:
-    std::future<MixWLogLines> lines_;
-};
 
 } // namespace nordvane

@@ -31,8 +31,8 @@ QString q(const std::string& text) {
 
 } // namespace
 
-TSend::TSend(QWidget* owner, const QString& call, MixWLogPreload* preload)
-    : QDialog(owner), ui(std::make_unique<Ui::Send>()), preload(preload) {
+TSend::TSend(QWidget* owner, const QString& call)
+    : QDialog(owner), ui(std::make_unique<Ui::Send>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     set_upper_case(ui->Call);
@@ -77,13 +77,7 @@ void TSend::closeEvent(QCloseEvent* event) {
 void TSend::FormCreate() {
     bool generate = false;
     const bool created = run_guarded([this, &generate] {
-        std::optional<MixWLogLines> early;
-        if (preload != nullptr) {
-            early = preload->take();
-            preload = nullptr;
-        }
-        available_qsos =
-            std::make_unique<MixWLogLines>(early ? std::move(*early) : read_mixw_log_lines(true));
+        available_qsos = std::make_unique<MixWLogLines>(read_mixw_log_lines(true));
         const int count = static_cast<int>(available_qsos->size());
         const int setting = read_reg_int(kQSOCount);
         if (count == 0) {

@@ -16,17 +16,15 @@ namespace nordvane {
 
 class MixWLogLines;
 struct QtcCount;
-class MixWLogPreload;
 
 // The Send dialog: builds a batch from the unused contacts of MixW's log,
 // puts its lines on the air and stores it as a sent batch.
 class TSend : public QDialog {
     Q_OBJECT
   public:
-    // Builds the form, keeps the call, then runs FormCreate.
-    // preload, when given, holds the log already being read; it must outlive
-    // the constructor.
-    TSend(QWidget* owner, const QString& call, MixWLogPreload* preload = nullptr);
+    // Builds the form, keeps the call, then runs FormCreate, which reads the
+    // log.
+    TSend(QWidget* owner, const QString& call);
     ~TSend() override;
 
   protected:
@@ -58,7 +56,6 @@ class TSend : public QDialog {
     std::unique_ptr<Ui::Send> ui;
     QString initial_call;
     std::unique_ptr<MixWLogLines> available_qsos;
-    MixWLogPreload* preload = nullptr;
     std::vector<std::string> batch_qsos;
     bool shown_once = false;
 };

@@ -147,9 +147,8 @@ class BatchListModel : public QAbstractTableModel {
     std::vector<int> visible;
 };
 
-TSeries::TSeries(QWidget* owner, bool ends_program, StoredBatchesPreload* preload)
-    : QDialog(owner), ui(std::make_unique<Ui::Series>()), ends_program(ends_program),
-      preload(preload) {
+TSeries::TSeries(QWidget* owner, bool ends_program)
+    : QDialog(owner), ui(std::make_unique<Ui::Series>()), ends_program(ends_program) {
     ui->setupUi(this);
     set_upper_case(ui->Filter);
     model = std::make_unique<BatchListModel>(batches);
@@ -230,14 +229,7 @@ bool TSeries::may_close() {
 
 void TSeries::FormCreate() {
     show_batch(-1);
-    run_guarded([this] {
-        std::optional<std::vector<SeriesBatch>> early;
-        if (preload != nullptr) {
-            early = preload->take();
-            preload = nullptr;
-        }
-        batches = early ? std::move(*early) : list_stored_batches();
-    });
+    run_guarded([this] { batches = list_stored_batches(); });
     model->set_filter({});
     if (model->rowCount() > 0) {
         ui->batches->setCurrentIndex(model->index(0, 0));

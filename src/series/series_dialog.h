@@ -23,9 +23,8 @@ class TSeries : public QDialog {
   public:
     // ends_program: the window of a "-series" start, whose Close ends the
     // program; otherwise it is opened modally from the Settings dialog and
-    // Close closes it. Lists the batches (FormCreate) at once, taking
-    // preload's listing when one is given; it must outlive the constructor.
-    TSeries(QWidget* owner, bool ends_program, StoredBatchesPreload* preload = nullptr);
+    // Close closes it. Lists the batches (FormCreate) at once.
+    TSeries(QWidget* owner, bool ends_program);
     ~TSeries() override;
 
   protected:
@@ -57,7 +56,6 @@ class TSeries : public QDialog {
     std::unique_ptr<Ui::Series> ui;
     std::unique_ptr<BatchListModel> model;
     bool ends_program = false;
-    StoredBatchesPreload* preload = nullptr;
     std::vector<SeriesBatch> batches;
     int shown_index = -1;
     std::vector<std::string> shown_lines;

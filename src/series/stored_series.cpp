@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <iterator>
 #include <tuple>
 
 namespace nordvane {
@@ -82,83 +81,17 @@ bool has_txt_ending(std::string_view name) {
     return name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".txt";
 }
 
-namespace {
-
-// The batches of one kind, its folders given (found through the environment
-// by the caller).
-std::vector<SeriesBatch> list_kind(BatchKind kind, const std::string& folder,
-                                   const std::string& used_folder) {
+std::vector<SeriesBatch> list_stored_batches() {
     std::vector<SeriesBatch> batches;
-    list_folder(kind, false, folder, batches);
-    list_folder(kind, true, used_folder, batches);
-    return batches;
-}
-
-// Lists one kind on a thread of its own. The folders are found here, on the
-// calling thread, so the thread never reads the environment while the
-// toolkit may change it.
-std::future<std::vector<SeriesBatch>> list_kind_async(BatchKind kind) {
-    try {
-        return std::async(std::launch::async,
-                          [kind, folder = kind_folder_path(kind), used = used_folder_path(kind)] {
-                              return list_kind(kind, folder, used);
-                          });
-    } catch (const std::exception&) {
-        return {}; // no data folder: the window lists again and says why
+    for (const BatchKind kind : {BatchKind::Sent, BatchKind::Received}) {
+        list_folder(kind, false, kind_folder_path(kind), batches);
+        list_folder(kind, true, used_folder_path(kind), batches);
     }
-}
-
-} // namespace
-
-std::vector<SeriesBatch> list_stored_batches(BatchKind kind) {
-    return list_kind(kind, kind_folder_path(kind), used_folder_path(kind));
-}
-
-void sort_newest_first(std::vector<SeriesBatch>& batches) {
     std::sort(batches.begin(), batches.end(), [](const SeriesBatch& a, const SeriesBatch& b) {
         return std::tie(b.modified, a.kind, a.placed, a.name) <
                std::tie(a.modified, b.kind, b.placed, b.name);
     });
-}
-
-std::vector<SeriesBatch> list_stored_batches() {
-    std::vector<SeriesBatch> batches = list_stored_batches(BatchKind::Sent);
-    std::vector<SeriesBatch> received = list_stored_batches(BatchKind::Received);
-    batches.insert(batches.end(), std::make_move_iterator(received.begin()),
-                   std::make_move_iterator(received.end()));
-    sort_newest_first(batches);
     return batches;
-}
-
-StoredBatchesPreload::StoredBatchesPreload()
-    : sent_(list_kind_async(BatchKind::Sent)), received_(list_kind_async(BatchKind::Received)) {}
-
-StoredBatchesPreload::~StoredBatchesPreload() {
-    wait();
-}
-
-void StoredBatchesPreload::wait() const {
-    for (const auto* future : {&sent_, &received_}) {
-        if (future->valid()) {
-            future->wait();
-        }
-    }
-}
-
-std::optional<std::vector<SeriesBatch>> StoredBatchesPreload::take() {
-    if (!sent_.valid() || !received_.valid()) {
-        return std::nullopt;
-    }
-    try {
-        std::vector<SeriesBatch> batches = sent_.get();
-        std::vector<SeriesBatch> received = received_.get();
-        batches.insert(batches.end(), std::make_move_iterator(received.begin()),
-                       std::make_move_iterator(received.end()));
-        sort_newest_first(batches);
-        return batches;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 void read_batch_contents(SeriesBatch& batch) {

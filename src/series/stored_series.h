@@ -5,7 +5,6 @@
 #include "store/qtc_count.h"
 
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,31 +39,6 @@ struct SeriesBatch {
 // batches the window is up before their contents are needed. Nothing fails
 // and nothing is written.
 std::vector<SeriesBatch> list_stored_batches();
-
-// The batches of one kind, its folder and "used", in no particular order;
-// sort_newest_first puts lists of both kinds in the order above.
-std::vector<SeriesBatch> list_stored_batches(BatchKind kind);
-void sort_newest_first(std::vector<SeriesBatch>& batches);
-
-// The listing of a "-series" start, made on two threads of their own (one
-// per kind) while the display opens.
-class StoredBatchesPreload {
-  public:
-    StoredBatchesPreload();
-    ~StoredBatchesPreload();
-    StoredBatchesPreload(const StoredBatchesPreload&) = delete;
-    StoredBatchesPreload& operator=(const StoredBatchesPreload&) = delete;
-
-    // Waits until both are done.
-    void wait() const;
-    // The batches, newest first, the first time only. Nothing when the
-    // early listing failed: the window lists again and reports the failure.
-    std::optional<std::vector<SeriesBatch>> take();
-
-  private:
-    std::future<std::vector<SeriesBatch>> sent_;
-    std::future<std::vector<SeriesBatch>> received_;
-};
 
 // Reads a listed batch file once: its QTC count, its group and whatever
 // makes it unreadable (a file that cannot be read, or that does not start

@@ -147,21 +147,6 @@ TEST_F(MixwLogTest, usedLogIsSearchedWholeWhenItSpansManyBlocks) {
     EXPECT_EQ(read_mixw_log(true), unused);
 }
 
-TEST_F(MixwLogTest, preloadGivesTheLinesOnceAndNothingWhenItsReadFailed) {
-    const std::string a = contact("Q1AA", "20250614181000");
-    write_log({a});
-    {
-        MixWLogPreload preload(true);
-        const std::optional<MixWLogLines> lines = preload.take();
-        ASSERT_TRUE(lines.has_value());
-        EXPECT_EQ(lines->strings(), (std::vector<std::string>{a}));
-        EXPECT_FALSE(preload.take().has_value());
-    }
-    std::filesystem::remove(log);
-    MixWLogPreload failed(true);
-    EXPECT_FALSE(failed.take().has_value());
-}
-
 TEST_F(MixwLogTest, bytesOfAnyEncodingGoThroughUsedLogUnchanged) {
     // Latin-1 and stray bytes that are no UTF-8, in fields the reader only
     // passes on.

@@ -196,7 +196,6 @@ class SendDialogTest : public QObject {
     void sendLineAndSendAllTransmitTheirTexts();
     void noUnusedContactEndsTheProgram();
     void unreadableLogLeavesOnlyCancel();
-    void startTakesTheEarlyReadAndReadsAgainWhenItFailed();
     void pastedCallReachesTheFilesWithoutControlCharacters_data();
     void pastedCallReachesTheFilesWithoutControlCharacters();
     void requestsDuringASendStartNothing_data();
@@ -771,26 +770,6 @@ void SendDialogTest::unreadableLogLeavesOnlyCancel() {
     env.click("btnCancel");
     QVERIFY(app_end_requested());
     QCOMPARE(env.boxes.shown().size(), std::size_t(1));
-}
-
-void SendDialogTest::startTakesTheEarlyReadAndReadsAgainWhenItFailed() {
-    Env env(10, contacts(3));
-    {
-        MixWLogPreload preload(true);
-        env.dialog = std::make_unique<TSend>(nullptr, QStringLiteral("Q1ABC"), &preload);
-        QVERIFY(!preload.take().has_value()); // the dialog took the lines
-        QCOMPARE(env.get<QLabel>("QSOCount_label")->text(),
-                 QStringLiteral("QSOs (3 found in log)"));
-        QCOMPARE(env.get<QTableWidget>("qtcsg")->item(2, 1)->text(), QStringLiteral("Q1AAC"));
-    }
-    // An early read that gives nothing (it failed, or its lines are gone):
-    // the dialog reads the log as it stands now.
-    MixWLogPreload spent(true);
-    QVERIFY(spent.take().has_value());
-    append_used_log({env.lines[0]});
-    env.dialog = std::make_unique<TSend>(nullptr, QStringLiteral("Q1ABC"), &spent);
-    QVERIFY(env.boxes.shown().empty());
-    QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (2 found in log)"));
 }
 
 // A line end copied with the call (the usual way a call is pasted) or any
