@@ -1,5 +1,6 @@
 #include "mixw/mixw_log.h"
 
+#include "common/big_buffer.h"
 #include "common/error.h"
 #include "common/strings.h"
 #include "common/text_file.h"
@@ -143,7 +144,7 @@ class UsedTest {
 
     const MixWLogLines::Lines& raw_;
     std::vector<bool> used_;
-    std::vector<Slot, BigAllocator<Slot>> slots_;
+    BigVector<Slot> slots_;
     std::size_t slot_mask_ = 0;
     std::bitset<65536> filter_;
 };
