@@ -36,11 +36,11 @@ TSend::TSend(QWidget* owner, const QString& call)
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     set_upper_case(ui->Call);
-    // The table takes no input, but its batch stays as readable as text;
-    // its title row is as high as a row, so the titles and ten rows fill it.
+    // The table takes no input, but its batch and titles stay as readable as
+    // text (its frame keeps the quieter colour of a disabled control); its
+    // title row is as high as a row, so the titles and ten rows fill it.
     QPalette palette = ui->qtcsg->palette();
-    for (const QPalette::ColorRole role :
-         {QPalette::Text, QPalette::Base, QPalette::WindowText, QPalette::ButtonText}) {
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
     }
     ui->qtcsg->setPalette(palette);
