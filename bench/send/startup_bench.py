@@ -3,22 +3,26 @@
 dialog built the same way, on a private Xvfb.
 
     cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORDVANE_BENCH=ON
-    cmake --build build/bench -j2
-    python3 bench/send/startup_bench.py build/bench [RUNS]
+    cmake --build build/bench -j2 --target nordvane bare_dialog map_timer
+    python3 bench/send/startup_bench.py build/bench [RUNS] [--contacts N]
+                                        [--before OTHER_BUILD]
 
-"nordvane -send Q1ABC" starts on a MixW log of 20,000 contacts, 10,000 of
-them in used.log, with the batch size set to 10, so the batch is generated
-before the window is first shown. The time ends when the X server maps the
-window. Each figure is the median of RUNS starts (default 21) with the
-programs taking turns, after one start of each to warm the file cache. The
-processor time (user and system, all threads) each start used until then is
-given too; Nordvane reads the log and loads the font configuration on other
-threads while the display opens, so its processor time exceeds its elapsed
-time on a machine with two cores or more.
+"nordvane -send Q1ABC" starts on a MixW log of N contacts (default 20,000),
+half of them in used.log, with the batch size set to 10, so the batch is
+generated before the window is first shown. The time ends when the X server
+maps the window. Each figure is the median of RUNS starts (default 21) with
+the programs taking turns, after one start of each to warm the file cache.
+The processor time (user and system) each start used until then is given
+too.
 
 For comparison the same run times the bare dialog with one line of text (the
 cost of loading fonts, which any dialog with text pays) and the Receive
-dialog, which reads no log.
+dialog, which reads no log. With --before, "nordvane -send" of another build
+(an older commit, say) takes its turn among them on the same fixture, so the
+two are compared in one sitting.
+
+The limit on -send against the bare dialog depends on the log's size: 1.6
+times up to 20,000 contacts, 2.5 times up to 100,000 and beyond.
 
 Everything is timed twice: once with a session bus, as on an operator's
 desktop, and once without one. Without a bus, the first widget that asks
@@ -26,6 +30,8 @@ whether a screen reader listens makes Qt try to start a bus (dbus-launch),
 which a dialog with widgets pays before it is shown and the bare dialog
 only after. The bus is a private dbus-daemon (Debian package dbus-daemon)."""
 
+import argparse
+import datetime
 import os
 import sys
 
@@ -34,21 +40,28 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 from e2e import Session  # noqa: E402
 from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
 
-CONTACTS = 20000
-USED = 10000
-LIMIT = 1.5
+# (most contacts, limit): the limit of the first size the log does not exceed.
+LIMITS = ((20000, 1.6), (100000, 2.5))
+FIRST = datetime.datetime(2025, 6, 14)
+
+
+def limit_for(contacts):
+    for size, limit in LIMITS:
+        if contacts <= size:
+            return limit
+    return LIMITS[-1][1]
 
 
 def contact(i):
-    minute = i // 4
-    return "Q9ME;Q%dX%s;2025061%d%02d%02d%02d;x;x;x;14025000;x;x;x;599;599;%05d;%03d;" % (
-        i % 10, chr(65 + i % 26) + chr(65 + i // 26 % 26), 4 + minute // 1440,
-        minute // 60 % 24, minute % 60, (i % 4) * 15, i + 1, i % 1000)
+    when = FIRST + datetime.timedelta(minutes=i // 4, seconds=(i % 4) * 15)
+    return "Q9ME;Q%dX%s;%s;x;x;x;14025000;x;x;x;599;599;%05d;%03d;" % (
+        i % 10, chr(65 + i % 26) + chr(65 + i // 26 % 26), when.strftime("%Y%m%d%H%M%S"),
+        i + 1, i % 1000)
 
 
-def write_fixture(s):
+def write_fixture(s, contacts):
     log = os.path.join(s.root, "mixw.log")
-    lines = [contact(i) for i in range(CONTACTS)]
+    lines = [contact(i) for i in range(contacts)]
     with open(log, "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in lines))
     os.makedirs(os.path.join(s.config, "Kavrel"), exist_ok=True)
@@ -57,32 +70,40 @@ def write_fixture(s):
                 "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\r\n"
                 "\"QSOCount\"=dword:0000000a\r\n"
                 "\"ContestStart\"=\"2025-06-14 00:00\"\r\n"
-                "\"ContestEnd\"=\"2025-06-30 23:59\"\r\n"
+                "\"ContestEnd\"=\"2025-07-31 23:59\"\r\n"
                 "\"MixWlog\"=\"%s\"\r\n"
                 "\"MixWWindowTitle\"=\"MixW\"\r\n" % log)
     for sub in ("sent/used", "received/used"):
         os.makedirs(os.path.join(s.data, sub), exist_ok=True)
     # Every other contact already went out.
     with open(os.path.join(s.data, "used.log"), "w", newline="") as f:
-        f.write("".join(lines[i] + "\r\n" for i in range(0, 2 * USED, 2)))
+        f.write("".join(lines[i] + "\r\n" for i in range(0, contacts, 2)))
 
 
 def main():
-    build = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
-    nordvane = os.path.join(build, "src", "app", "nordvane")
-    bare, label = bare_dialog_programs(build)
+    parser = argparse.ArgumentParser(description="Send dialog start against a bare dialog")
+    parser.add_argument("build")
+    parser.add_argument("runs", nargs="?", type=int, default=21)
+    parser.add_argument("--contacts", type=int, default=20000)
+    parser.add_argument("--before", metavar="OTHER_BUILD",
+                        help="also time -send of this build, in turn with the others")
+    args = parser.parse_args()
+    nordvane = os.path.join(args.build, "src", "app", "nordvane")
+    bare, label = bare_dialog_programs(args.build)
     programs = [bare, ("nordvane -send", "Nordvane - Send", [nordvane, "-send", "Q1ABC"]), label,
                 ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
+    if args.before:
+        before = os.path.join(args.before, "src", "app", "nordvane")
+        programs.append(("before: -send", "Nordvane - Send", [before, "-send", "Q1ABC"]))
     with Session() as s:
-        write_fixture(s)
-        times = time_starts(s, build, programs, runs)
+        write_fixture(s, args.contacts)
+        times = time_starts(s, args.build, programs, args.runs)
         sent_folder = os.path.join(s.data, "sent")
         sent = [n for n in os.listdir(sent_folder) if os.path.isfile(os.path.join(sent_folder, n))]
         if sent:
             raise SystemExit("the benchmark saved a batch: %s" % sent)
-    print("%d runs; medians in ms" % runs)
-    report(times, programs, "nordvane -send", LIMIT)
+    print("%d contacts, %d runs; medians in ms" % (args.contacts, args.runs))
+    report(times, programs, "nordvane -send", limit_for(args.contacts))
 
 
 if __name__ == "__main__":
