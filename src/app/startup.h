@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settings_dialog.h"
+
 #include <string>
 #include <vector>
 
@@ -17,5 +19,9 @@ class StoredBatchesPreload;
 int run_application(QApplication& app, const std::vector<std::string>& arguments,
                     MixWLogPreload* preload = nullptr,
                     StoredBatchesPreload* series_preload = nullptr);
+
+// What the Settings dialog opens from its buttons: the Cabrillo export and
+// the stored series.
+SettingsSubWindows settings_sub_windows();
 
 } // namespace nordvane

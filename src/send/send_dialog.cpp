@@ -7,14 +7,16 @@
 #include "mixw/bridge.h"
 #include "mixw/mixw_log.h"
 #include "send/send_texts.h"
-#include "send/string_grid.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "ui_send_dialog.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QPalette>
 #include <QShowEvent>
+#include <QTableWidgetItem>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -34,10 +36,15 @@ TSend::TSend(QWidget* owner, const QString& call, MixWLogPreload* preload)
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     set_upper_case(ui->Call);
-    ui->qtcsg->setColumns({QStringLiteral("UTC"), QStringLiteral("CALL"), QStringLiteral("NR")},
-                          63);
-    ui->qtcsg->setRowHeight(20);
-    ui->qtcsg->setRowCount(10);
+    // The table takes no input, but its batch stays as readable as text;
+    // its title row is as high as a row, so the titles and ten rows fill it.
+    QPalette palette = ui->qtcsg->palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::Base, QPalette::WindowText, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    }
+    ui->qtcsg->setPalette(palette);
+    ui->qtcsg->horizontalHeader()->setFixedHeight(20);
 
     on_click_guarded(ui->btnGenerate, this, [this] { btnGenerateClick(); });
     on_click_guarded(ui->btnSendAll, this, [this] { btnSendAllClick(); });
@@ -154,9 +161,9 @@ void TSend::btnGenerateClick() {
     }
     ui->qtcsg->clearContents();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        ui->qtcsg->setCell(r + 1, 0, q(rows[r].utc));
-        ui->qtcsg->setCell(r + 1, 1, q(rows[r].call));
-        ui->qtcsg->setCell(r + 1, 2, q(rows[r].nr));
+        ui->qtcsg->setItem(r, 0, new QTableWidgetItem(q(rows[r].utc)));
+        ui->qtcsg->setItem(r, 1, new QTableWidgetItem(q(rows[r].call)));
+        ui->qtcsg->setItem(r, 2, new QTableWidgetItem(q(rows[r].nr)));
     }
     ui->qtc_label->setText(q(header));
     for (int line = 10; line >= 1; --line) {
@@ -206,7 +213,11 @@ std::array<QPushButton*, 10> TSend::send_buttons() const {
 }
 
 std::string TSend::cell(int row, int column) const {
-    return ui->qtcsg->cell(row, column).toStdString();
+    if (row <= 0) {
+        return {};
+    }
+    const QTableWidgetItem* item = ui->qtcsg->item(row - 1, column);
+    return item != nullptr ? item->text().toStdString() : std::string();
 }
 
 std::string TSend::row_text_of(int row) const {

@@ -4,19 +4,21 @@
 #include "mixw/bridge.h"
 #include "mixw/mixw_log.h"
 #include "send/send_dialog.h"
-#include "send/string_grid.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "support/gui_test_support.h"
 #include "support/recording_windows.h"
 #include "support/temp_env.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -62,7 +64,7 @@ QStringList file_lines(const fs::path& path) {
 // One dialog over a private data folder and MixW log.
 struct Env {
     test::TempEnv temp;
-    test::ScriptedBoxes boxes;
+    test::ScriptedDesktop boxes;
     fs::path log = temp.root() / "mixw.log";
     std::vector<std::string> lines;
     std::unique_ptr<TSend> dialog;
@@ -92,10 +94,38 @@ struct Env {
     // Batch rows as the table shows them: "UTC-CALL-NR" for the rows below
     // the title row.
     QStringList rows() const {
-        const StringGrid* table = get<StringGrid>("qtcsg");
+        const QTableWidget* table = get<QTableWidget>("qtcsg");
         QStringList out;
-        for (int r = 1; r <= table->rowCount(); ++r) {
-            out << QStringList{table->cell(r, 0), table->cell(r, 1), table->cell(r, 2)}.join('-');
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 3; ++c) {
+                const QTableWidgetItem* item = table->item(r, c);
+                cells << (item != nullptr ? item->text() : QString());
+            }
+            out << cells.join('-');
+        }
+        return out;
+    }
+    // The table as a screen reader reads it: the column titles, then the
+    // rows as rows() gives them.
+    QStringList accessible_table() const {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(get<QWidget>("qtcsg"));
+        if (table == nullptr || table->tableInterface() == nullptr) {
+            return {};
+        }
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QStringList titles;
+        for (int c = 0; c < cells->columnCount(); ++c) {
+            titles << cells->columnDescription(c);
+        }
+        QStringList out{titles.join('-')};
+        for (int r = 0; r < cells->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < cells->columnCount(); ++c) {
+                QAccessibleInterface* cell = cells->cellAt(r, c);
+                row << (cell != nullptr ? cell->text(QAccessible::Name) : QStringLiteral("?"));
+            }
+            out << row.join('-');
         }
         return out;
     }
@@ -148,7 +178,6 @@ QStringList expected_rows(const std::vector<std::string>& lines, int from, int c
 class SendDialogTest : public QObject {
     Q_OBJECT
   private slots:
-    void stringGridKeepsItsCellsAndReadsEmptyOutside();
     void formHasItsCaptionsOrderAndFixedSize();
     void startWithCallGeneratesTheFirstUnusedContacts();
     void countAndSettingDecideSizeAndStart_data();
@@ -213,35 +242,6 @@ QList<int> numbers(const QString& text) {
     return out;
 }
 
-void SendDialogTest::stringGridKeepsItsCellsAndReadsEmptyOutside() {
-    StringGrid grid;
-    grid.setGeometry(0, 0, 192, 224);
-    grid.setColumns({"UTC", "CALL", "NR"}, 63);
-    grid.setRowCount(10);
-    const QImage empty = grid.grab().toImage();
-    grid.setCell(1, 1, "Q1ABC");
-    grid.setCell(12, 0, "past the rows");
-    grid.setCell(0, 0, "title row");
-    grid.setCell(1, 3, "past the columns");
-    QCOMPARE(grid.cell(1, 1), QStringLiteral("Q1ABC"));
-    for (const QPoint& outside :
-         {QPoint(0, 0), QPoint(0, 1), QPoint(11, 0), QPoint(1, 3), QPoint(-1, 0)}) {
-        QCOMPARE(grid.cell(outside.x(), outside.y()), QString());
-    }
-    QVERIFY(grid.grab().toImage() != empty); // the call is drawn
-
-    grid.setRowCount(12);
-    grid.setCell(12, 2, "012");
-    QCOMPARE(grid.cell(1, 1), QStringLiteral("Q1ABC"));
-    grid.grab(); // rows below the last that fits are not drawn
-    grid.setRowCount(1);
-    QCOMPARE(grid.cell(12, 2), QString());
-    QCOMPARE(grid.cell(1, 1), QStringLiteral("Q1ABC"));
-    grid.clearContents();
-    QCOMPARE(grid.rowCount(), 1);
-    QCOMPARE(grid.cell(1, 1), QString());
-}
-
 void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     Env env(0, contacts(3));
     TSend& dialog = env.open(QString());
@@ -252,14 +252,23 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
     QCOMPARE(env.get<QLabel>("exchanged_label")->text(), QString());
-    StringGrid* table = env.get<StringGrid>("qtcsg");
+    QTableWidget* table = env.get<QTableWidget>("qtcsg");
     QVERIFY(!table->isEnabled());
+    QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(table->showGrid());
+    QVERIFY(table->verticalHeader()->isHidden());
     QStringList titles;
     for (int c = 0; c < table->columnCount(); ++c) {
-        titles << table->columnTitle(c);
+        titles << table->horizontalHeaderItem(c)->text();
     }
     QCOMPARE(titles, (QStringList{"UTC", "CALL", "NR"}));
     QCOMPARE(table->rowCount(), 10);
+    // The title row and the ten rows fit whole, as do the three columns.
+    QCOMPARE(table->horizontalHeader()->height(), 20);
+    QVERIFY(table->verticalHeader()->length() <= table->viewport()->height());
+    QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
+    QCOMPARE(env.accessible_table(), QStringList{"UTC-CALL-NR"} + QStringList(10, "--"));
     for (const char* name : {"btnSendAll", "btnSave"}) {
         QVERIFY(!env.button(name)->isEnabled());
     }
@@ -311,6 +320,7 @@ void SendDialogTest::startWithCallGeneratesTheFirstUnusedContacts() {
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (22 found in log)"));
     QStringList expected = expected_rows(lines, 1, 1) + expected_rows(lines, 4, 9);
     QCOMPARE(env.rows(), expected);
+    QCOMPARE(env.accessible_table(), QStringList{"UTC-CALL-NR"} + expected);
     QCOMPARE(env.get<QLabel>("qtc_label")->text(),
              QStringLiteral("QTC for Q1ABC\r\nQTC 4/10 4/10"));
     QCOMPARE(env.enabled_send_buttons().size(), 10);
@@ -440,7 +450,7 @@ void SendDialogTest::settingAboveTenMakesBatchesOfTen() {
     const std::vector<std::string> lines = contacts(12);
     Env env(15, lines);
     env.open(QStringLiteral("Q1ABC"));
-    QCOMPARE(env.get<StringGrid>("qtcsg")->rowCount(), 10);
+    QCOMPARE(env.get<QTableWidget>("qtcsg")->rowCount(), 10);
     env.click("btnSendAll");
     QVERIFY(env.message().contains("***  " + expected_rows(lines, 9, 1).first() + "  ******"));
     QVERIFY(!env.message().contains(expected_rows(lines, 10, 1).first()));
@@ -771,7 +781,7 @@ void SendDialogTest::startTakesTheEarlyReadAndReadsAgainWhenItFailed() {
         QVERIFY(!preload.take().has_value()); // the dialog took the lines
         QCOMPARE(env.get<QLabel>("QSOCount_label")->text(),
                  QStringLiteral("QSOs (3 found in log)"));
-        QCOMPARE(env.get<StringGrid>("qtcsg")->cell(3, 1), QStringLiteral("Q1AAC"));
+        QCOMPARE(env.get<QTableWidget>("qtcsg")->item(2, 1)->text(), QStringLiteral("Q1AAC"));
     }
     // An early read that gives nothing (it failed, or its lines are gone):
     // the dialog reads the log as it stands now.
@@ -888,11 +898,12 @@ void SendDialogTest::requestsDuringASendStartNothing() {
     const QString alone = env.message();
 
     test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
-    std::optional<test::InstalledDesktop> desktop;
-    desktop.emplace(windows, [&] {
+    std::optional<test::InstalledWindows> desktop;
+    desktop.emplace(windows);
+    env.boxes.pump = [&] {
         windows.log.push_back("pump");
         ask();
-    });
+    };
     env.boxes.answer(kIdYes); // should a question open after all
     env.click(qPrintable(sending));
 
@@ -916,9 +927,11 @@ void SendDialogTest::requestsDuringASendStartNothing() {
 
     // Afterwards the request is handled as ever.
     windows.log.clear();
-    desktop.emplace(windows, [&windows] { windows.log.push_back("pump"); });
+    desktop.emplace(windows);
+    env.boxes.pump = [&windows] { windows.log.push_back("pump"); };
     ask();
     desktop.reset();
+    env.boxes.pump = nullptr;
     QVERIFY(!windows.log.empty() || !env.boxes.shown().empty() || app_end_requested());
 }
 
