@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, sys.argv[2])
-from e2e import Session, TestFailure, check, run_cases  # noqa: E402
+from e2e import Session, TestFailure, check, run_cases, write_lines  # noqa: E402
 
 NORDVANE = sys.argv[1]
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -155,4 +155,34 @@ def receive_rows_are_named():
         check(not missing, "not found as named: %s; the window shows %s" % (missing, names))
 
 
-run_cases([receive_rows_are_named])
+def contact(call, minute, nr):
+    return ("Q9ME;%s;202506141%03d30;x;x;x;14025000;x;x;x;599;599;001;%s;tail"
+            % (call, minute, nr))
+
+
+def send_batch_reads_as_a_table():
+    with Session() as s, AccessibilityBus(s) as bus:
+        log = os.path.join(s.root, "mixw.log")
+        write_lines(log, [contact("Q1A" + chr(ord("A") + i), 10 + i, "%03d" % (i + 1))
+                          for i in range(3)])
+        s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59", qso_count=10)
+        for sub in ("sent/used", "received/used"):
+            os.makedirs(os.path.join(s.data, sub), exist_ok=True)
+        proc = bus.start([NORDVANE, "-send", "Q1ABC"])
+        s.wait_window("^Nordvane - Send$", proc=proc)
+        win = window(bus, "Nordvane - Send", proc)
+        tables = [node for node in nodes(win) if node["role"] == "table"]
+        check(len(tables) == 1, "one table expected, found %s" % tables)
+        table = tables[0]
+        check("table_error" not in table, table.get("table_error"))
+        check(table["columns"] == 3, "columns: %s" % table["columns"])
+        check(table["headers"] == ["UTC", "CALL", "NR"], "headers: %s" % table["headers"])
+        rows = [row for row in table["cells"] if any(row)]
+        check(rows == [["1010", "Q1AA", "001"], ["1011", "Q1AB", "002"],
+                       ["1012", "Q1AC", "003"]], "cells: %s" % table["cells"])
+        names = named(win)
+        check(names.get("Call:") == "text" and names.get("Include") == "spin button",
+              "Call and Include fields: %s" % names)
+
+
+run_cases([receive_rows_are_named, send_batch_reads_as_a_table])

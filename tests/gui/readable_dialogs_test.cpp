@@ -213,7 +213,7 @@ class ReadableDialogsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempEnv> env;
-    std::unique_ptr<test::ScriptedBoxes> boxes;
+    std::unique_ptr<test::ScriptedDesktop> boxes;
 
     void check(QWidget& window) {
         window.show();
@@ -239,7 +239,7 @@ class ReadableDialogsTest : public QObject {
 
     void init() {
         env = std::make_unique<test::TempEnv>();
-        boxes = std::make_unique<test::ScriptedBoxes>();
+        boxes = std::make_unique<test::ScriptedDesktop>();
         create_data_folders();
         std::vector<std::string> lines;
         for (int i = 0; i < 12; ++i) {
@@ -258,7 +258,7 @@ class ReadableDialogsTest : public QObject {
     }
 
     void settings() {
-        TSettings dialog(nullptr);
+        TSettings dialog(nullptr, SettingsSubWindows{});
         check(dialog);
         std::map<QString, QString> names;
         name_faults(&dialog, &names);
