@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
 #include "app/command_line.h"
+#include "cabrillo/save_log_dialog.h"
+#include "common/transmission.h"
 #include "common/version.h"
 #include "gui/app_end.h"
+#include "gui/desktop.h"
 #include "gui/message_box.h"
-#include "mixw/bridge.h"
 #include "receive/receive_dialog.h"
 #include "send/send_dialog.h"
 #include "series/series_dialog.h"
@@ -67,13 +69,24 @@ int unknown_argument(const std::string& argument) {
 
 } // namespace
 
+SettingsSubWindows settings_sub_windows() {
+    return {[] {
+                Tsave_log_f export_dialog(nullptr);
+                export_dialog.exec();
+            },
+            [] {
+                TSeries series(nullptr, false);
+                series.exec();
+            }};
+}
+
 int run_application(QApplication& app, const std::vector<std::string>& arguments) {
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QApplication::setWindowIcon(program_icon());
     QGuiApplication::setDesktopFileName(QStringLiteral("nordvane"));
     app.setQuitOnLastWindowClosed(false);
-    set_event_pump([] { QCoreApplication::processEvents(); });
+    set_desktop(nullptr);
     OperatorInputFilter operator_input;
     app.installEventFilter(&operator_input);
 
@@ -89,7 +102,7 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
             if (!settings_exist()) {
                 write_default_settings();
             }
-            dialog = std::make_unique<TSettings>(nullptr);
+            dialog = std::make_unique<TSettings>(nullptr, settings_sub_windows());
             dialog->show();
         } else if (!settings_exist()) {
             message_box(QStringLiteral("Nordvane is not configured."), QStringLiteral("Error"),

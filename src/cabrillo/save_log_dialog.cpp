@@ -2,6 +2,7 @@
 
 #include "cabrillo/cabrillo_export.h"
 #include "cabrillo/qtc_check.h"
+#include "gui/desktop.h"
 #include "gui/message_box.h"
 #include "ui_save_log_dialog.h"
 
@@ -12,11 +13,6 @@
 
 namespace nordvane {
 namespace {
-
-Tsave_log_f::FileDialogHook& file_dialog_hook() {
-    static Tsave_log_f::FileDialogHook hook;
-    return hook;
-}
 
 QString initial_folder() {
 #ifdef _WIN32
@@ -43,17 +39,13 @@ Tsave_log_f::Tsave_log_f(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     }
     ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 
-    connect(ui->btnSave, &QPushButton::clicked, this, &Tsave_log_f::btnSaveClick);
+    on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
     FormCreate();
 }
 
 Tsave_log_f::~Tsave_log_f() = default;
 
 void Tsave_log_f::FormCreate() {}
-
-void Tsave_log_f::set_file_dialog_hook(FileDialogHook hook) {
-    file_dialog_hook() = std::move(hook);
-}
 
 QString Tsave_log_f::get_file_path() {
     QFileDialog dialog(this, QStringLiteral("Select file"), initial_folder(),
@@ -63,14 +55,7 @@ QString Tsave_log_f::get_file_path() {
     dialog.setDefaultSuffix(QStringLiteral("cbr"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.selectNameFilter(QStringLiteral("Cabrillo files (*.cbr)"));
-    if (file_dialog_hook()) {
-        return file_dialog_hook()(dialog);
-    }
-    if (dialog.exec() != QDialog::Accepted) {
-        return {};
-    }
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.front();
+    return desktop().ask_save_file(dialog);
 }
 
 std::vector<std::string> Tsave_log_f::header_lines() const {
@@ -102,7 +87,7 @@ void Tsave_log_f::save_log_cbr() {
 }
 
 void Tsave_log_f::btnSaveClick() {
-    run_guarded([this] { save_log_cbr(); });
+    save_log_cbr();
 }
 
 } // namespace nordvane

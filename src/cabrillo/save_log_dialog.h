@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QFileDialog;
 
 namespace Ui {
 class Tsave_log_f;
@@ -26,18 +23,10 @@ class Tsave_log_f : public QDialog {
     QString get_file_path();
     // Asks for the path, writes the log, tells the operator and closes.
     void save_log_cbr();
-
-    // Tests answer the file dialog in the operator's place: the hook gets the
-    // prepared dialog and returns the chosen path (empty for Cancel). Passing
-    // nullptr restores the real dialog.
-    using FileDialogHook = std::function<QString(QFileDialog& dialog)>;
-    static void set_file_dialog_hook(FileDialogHook hook);
+    void btnSaveClick();
 
     // The raw MixW log lines of the last export, in log order.
     std::vector<std::string> qso_lines;
-
-  private slots:
-    void btnSaveClick();
 
   private:
     void FormCreate();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <exception>
 #include <functional>
 
 class QAbstractButton;
@@ -28,12 +27,6 @@ int message_box(const QString& text, const QString& caption, int flags);
 // The toolkit's plain message: the text, an OK button, the program's caption.
 void show_message(const QString& text);
 
-// Tests replace the boxes with a scripted answerer. A plain message reaches
-// it with the caption "Nordvane" and flags -1. Pass nullptr to restore.
-using MessageBoxHandler =
-    std::function<int(const QString& text, const QString& caption, int flags)>;
-void set_message_box_handler(MessageBoxHandler handler);
-
 // Runs an event handler's body; a failure is shown as an "Error" box with the
 // failure's text, and the dialog stays as it is. Returns false after a failure.
 bool run_guarded(const std::function<void()>& body);
@@ -47,8 +40,9 @@ bool run_guarded(const std::function<void()>& body);
 // an operator who meant it clicks again once the send is over.
 void run_operator_handler(const std::function<void()>& body);
 
-// Runs body as an operator's handler on every click of the button, for as
-// long as context lives.
+// Wires a button to its handler: body runs as an operator's handler on every
+// click, for as long as context lives. Every dialog wires its buttons so, and
+// the handlers themselves just do their work and throw on failure.
 void on_click_guarded(QAbstractButton* button, QObject* context, std::function<void()> body);
 
 } // namespace nordvane

@@ -18,24 +18,7 @@ constexpr std::size_t kTitleBufferSize = 128;
 constexpr unsigned kPauseBeforeKeysMs = 20;
 constexpr unsigned kPauseAfterKeysMs = 50;
 
-std::function<void()> g_pump;
 std::function<std::unique_ptr<WindowSystem>()> g_window_system_factory;
-bool g_transmitting = false;
-
-// Marks the transmission as running for as long as it lives.
-class Transmission {
-  public:
-    Transmission() { g_transmitting = true; }
-    ~Transmission() { g_transmitting = false; }
-    Transmission(const Transmission&) = delete;
-    Transmission& operator=(const Transmission&) = delete;
-};
-
-void pump_events() {
-    if (g_pump) {
-        g_pump();
-    }
-}
 
 void press_chord(WindowSystem& windows) {
     struct KeyEvent {
@@ -82,10 +65,6 @@ void write_message(const std::string& text) {
 
 } // namespace
 
-void set_event_pump(std::function<void()> pump) {
-    g_pump = std::move(pump);
-}
-
 bool enum_windows_proc(WindowSystem& windows, WindowHandle window) {
     std::string title = windows.window_text(window);
     if (title.size() > kTitleBufferSize - 1) {
@@ -127,16 +106,12 @@ bool enum_windows_proc(WindowSystem& windows, WindowHandle window) {
     return true;
 }
 
-bool transmission_running() {
-    return g_transmitting;
-}
-
 void set_window_system_factory(std::function<std::unique_ptr<WindowSystem>()> factory) {
     g_window_system_factory = std::move(factory);
 }
 
 void send_to_mixw(const std::string& text, WindowSystem& windows) {
-    if (g_transmitting) {
+    if (transmission_running()) {
         return;
     }
     const Transmission running;
@@ -146,7 +121,7 @@ void send_to_mixw(const std::string& text, WindowSystem& windows) {
 }
 
 void send_to_mixw(const std::string& text) {
-    if (g_transmitting) {
+    if (transmission_running()) {
         return;
     }
     const Transmission running;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/transmission.h"
 #include "mixw/window_system.h"
 
 #include <functional>
@@ -26,15 +27,6 @@ void send_to_mixw(const std::string& text, WindowSystem& windows);
 // that was active before gets the keyboard back. Always true: the
 // enumeration goes on to the last window.
 bool enum_windows_proc(WindowSystem& windows, WindowHandle window);
-
-// What runs after each key event, and once more after the keyboard is given
-// back, so the program's own windows stay alive (the GUI installs its event
-// processing here). transmission_running() is true throughout.
-void set_event_pump(std::function<void()> pump);
-
-// True while send_to_mixw runs: the GUI drops the operator's clicks, keys
-// and close requests that its event pump delivers meanwhile.
-bool transmission_running();
 
 // The desktop send_to_mixw(text) works on; tests install a fake one here.
 // nullptr restores the platform's.

@@ -1,12 +1,12 @@
 #include "settings/about_dialog.h"
 
 #include "common/version.h"
+#include "gui/desktop.h"
 #include "gui/message_box.h"
 #include "settings/documentation.h"
 #include "ui_about_dialog.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMouseEvent>
 
 // The icon lives in a resource of a static library; referencing its
@@ -19,22 +19,6 @@ namespace nordvane {
 namespace {
 
 TAbout* g_about = nullptr;
-
-OpenUrlHandler& url_handler() {
-    static OpenUrlHandler handler;
-    return handler;
-}
-
-void open_url(const QUrl& url) {
-    if (url_handler()) {
-        url_handler()(url);
-        return;
-    }
-    if (!url.isEmpty()) {
-        QDesktopServices::openUrl(url); // the result is of no consequence
-    }
-}
-
 } // namespace
 
 TAbout::TAbout(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAbout>()) {
@@ -48,21 +32,20 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAbout>
     ui->Label2->setText(QStringLiteral("Version %1").arg(QString::fromUtf8(kVersion)));
     ui->Label2->adjustSize();
     ui->Label4->installEventFilter(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &TAbout::Button1Click);
+    on_click_guarded(ui->Button1, this, [this] { Button1Click(); });
 }
 
 TAbout::~TAbout() = default;
 
 void TAbout::Button1Click() {
-    run_guarded([] {
-        if (TAbout* about = main_about_box()) {
-            about->close();
-        }
-    });
+    if (TAbout* about = main_about_box()) {
+        about->close();
+    }
 }
 
 void TAbout::Label4Click() {
-    run_guarded([] { open_url(documentation_url()); });
+    // The result is of no consequence.
+    run_guarded([] { desktop().open_url(documentation_url()); });
 }
 
 bool TAbout::eventFilter(QObject* watched, QEvent* event) {
@@ -93,10 +76,6 @@ QUrl documentation_url() {
     const std::string file =
         documentation_file(QCoreApplication::applicationDirPath().toStdString());
     return file.empty() ? QUrl() : QUrl::fromLocalFile(QString::fromStdString(file));
-}
-
-void set_open_url_handler(OpenUrlHandler handler) {
-    url_handler() = std::move(handler);
 }
 
 } // namespace nordvane

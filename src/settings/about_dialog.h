@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QIcon>
 #include <QUrl>
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -42,10 +41,5 @@ QIcon program_icon();
 // What the address label opens: the README installed with the program (an
 // empty address when it cannot be found).
 QUrl documentation_url();
-
-// Tests see the address instead of a browser starting. nullptr restores the
-// default browser.
-using OpenUrlHandler = std::function<void(const QUrl& url)>;
-void set_open_url_handler(OpenUrlHandler handler);
 
 } // namespace nordvane

@@ -1,12 +1,11 @@
 #include "settings/settings_dialog.h"
 
-#include "cabrillo/save_log_dialog.h"
 #include "common/timestamp.h"
 #include "common/version.h"
 #include "gui/app_end.h"
+#include "gui/desktop.h"
 #include "gui/line_edit_modes.h"
 #include "gui/message_box.h"
-#include "series/series_dialog.h"
 #include "settings/about_dialog.h"
 #include "settings/settings_form.h"
 #include "settings/settings_store.h"
@@ -16,7 +15,6 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,24 +26,6 @@
 
 namespace nordvane {
 namespace {
-
-OpenFileHandler& file_handler() {
-    static OpenFileHandler handler;
-    return handler;
-}
-
-QString ask_open_file(QWidget* owner, const OpenFileQuestion& question) {
-    if (file_handler()) {
-        return file_handler()(question);
-    }
-    QFileDialog dialog(owner, QString(), question.folder, question.filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
-}
 
 QString text_of(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -145,7 +125,8 @@ void place_in_client_area(QGroupBox* box) {
 
 } // namespace
 
-TSettings::TSettings(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TSettings>()) {
+TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
+    : QDialog(owner), ui(std::make_unique<Ui::TSettings>()), windows(std::move(windows)) {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("%1 %2 Settings")
                        .arg(QString::fromUtf8(kProgramName), QString::fromUtf8(kVersion)));
@@ -171,13 +152,13 @@ TSettings::TSettings(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
         move(screen->availableGeometry().center() - rect().center());
     }
 
-    connect(ui->btnSave, &QPushButton::clicked, this, &TSettings::btnSaveClick);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &TSettings::btnCancelClick);
-    connect(ui->btnReset, &QPushButton::clicked, this, &TSettings::btnResetClick);
-    connect(ui->btnSaveCBR, &QPushButton::clicked, this, &TSettings::btnSaveCBRClick);
-    connect(ui->btnSeries, &QPushButton::clicked, this, &TSettings::btnSeriesClick);
-    connect(ui->BrowseMixWlog, &QPushButton::clicked, this, &TSettings::BrowseMixWlogClick);
-    connect(ui->btnAbout, &QPushButton::clicked, this, &TSettings::btnAboutClick);
+    on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
+    on_click_guarded(ui->btnCancel, this, [this] { btnCancelClick(); });
+    on_click_guarded(ui->btnReset, this, [this] { btnResetClick(); });
+    on_click_guarded(ui->btnSaveCBR, this, [this] { btnSaveCBRClick(); });
+    on_click_guarded(ui->btnSeries, this, [this] { btnSeriesClick(); });
+    on_click_guarded(ui->BrowseMixWlog, this, [this] { BrowseMixWlogClick(); });
+    on_click_guarded(ui->btnAbout, this, [this] { btnAboutClick(); });
 
     FormCreate();
 }
@@ -263,34 +244,32 @@ void TSettings::count_qtcs() {
 }
 
 void TSettings::btnSaveClick() {
-    run_guarded([this] {
-        // A value the operator never saw is never written.
-        if (!unread.empty()) {
-            message_box(QStringLiteral("Set %1 before saving: the stored value \"%2\" could not "
-                                       "be read.")
-                            .arg(unread.front().what, QString::fromUtf8(unread.front().stored)),
-                        QStringLiteral("Error"), kMbIconError);
-            return;
-        }
-        SettingsForm form;
-        form.qso_count = ui->QSOCount->value();
-        form.start_date = from_qdate(ui->ContestStartDate->date());
-        form.start_time = from_qtime(ui->ContestStartTime->time());
-        form.end_date = from_qdate(ui->ContestEndDate->date());
-        form.end_time = from_qtime(ui->ContestEndTime->time());
-        form.mixw_log = ui->MixWlog->text().toStdString();
-        form.window_title = ui->MixWWindowTitle->text().toStdString();
-        if (const std::optional<std::string> error = settings_form_error(form)) {
-            message_box(text_of(*error), QStringLiteral("Error"), kMbIconError);
-            return;
-        }
-        save_settings_form(form);
-        request_app_end();
-    });
+    // A value the operator never saw is never written.
+    if (!unread.empty()) {
+        message_box(QStringLiteral("Set %1 before saving: the stored value \"%2\" could not "
+                                   "be read.")
+                        .arg(unread.front().what, QString::fromUtf8(unread.front().stored)),
+                    QStringLiteral("Error"), kMbIconError);
+        return;
+    }
+    SettingsForm form;
+    form.qso_count = ui->QSOCount->value();
+    form.start_date = from_qdate(ui->ContestStartDate->date());
+    form.start_time = from_qtime(ui->ContestStartTime->time());
+    form.end_date = from_qdate(ui->ContestEndDate->date());
+    form.end_time = from_qtime(ui->ContestEndTime->time());
+    form.mixw_log = ui->MixWlog->text().toStdString();
+    form.window_title = ui->MixWWindowTitle->text().toStdString();
+    if (const std::optional<std::string> error = settings_form_error(form)) {
+        message_box(text_of(*error), QStringLiteral("Error"), kMbIconError);
+        return;
+    }
+    save_settings_form(form);
+    request_app_end();
 }
 
 void TSettings::btnCancelClick() {
-    run_guarded([] { request_app_end(); });
+    request_app_end();
 }
 
 void TSettings::FormClose() {
@@ -319,67 +298,49 @@ void TSettings::reject() {
 }
 
 void TSettings::btnResetClick() {
-    run_guarded([this] {
-        if (message_box(QStringLiteral("Use this option ONLY when starting a new contest. This "
-                                       "will erase all QTCs and list of used QSOs. Do you want to "
-                                       "continue?"),
-                        QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) != kIdYes) {
-            return;
-        }
-        reset_qtc_data();
-        message_box(QStringLiteral("All data removed."), QStringLiteral("Info"),
-                    kMbIconInformation);
-        count_qtcs();
-    });
+    if (message_box(QStringLiteral("Use this option ONLY when starting a new contest. This "
+                                   "will erase all QTCs and list of used QSOs. Do you want to "
+                                   "continue?"),
+                    QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) != kIdYes) {
+        return;
+    }
+    reset_qtc_data();
+    message_box(QStringLiteral("All data removed."), QStringLiteral("Info"), kMbIconInformation);
+    count_qtcs();
 }
 
 void TSettings::btnSaveCBRClick() {
-    // A new export dialog every time; the counts stay as they were.
-    run_guarded([] {
-        Tsave_log_f export_dialog(nullptr);
-        export_dialog.exec();
-    });
+    // The counts stay as they were.
+    windows.export_log();
 }
 
 void TSettings::btnSeriesClick() {
-    // The stored batches as they are now; a correction changes no count
-    // the dialog shows.
-    run_guarded([] {
-        TSeries series(nullptr, false);
-        series.exec();
-    });
+    // A correction changes no count the dialog shows.
+    windows.stored_qtcs();
 }
 
 void TSettings::BrowseMixWlogClick() {
-    run_guarded([this] {
-        const QString path =
-            ask_open_file(this, {QDir::currentPath(), QStringLiteral("MixW log (*.log)")});
-        if (!path.isEmpty()) {
-            ui->MixWlog->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-        }
-    });
+    const QString path =
+        desktop().ask_open_file(this, QDir::currentPath(), QStringLiteral("MixW log (*.log)"));
+    if (!path.isEmpty()) {
+        ui->MixWlog->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    }
 }
 
 void TSettings::btnAboutClick() {
-    run_guarded([] {
-        // The new box is the one the program-wide reference designates while
-        // it is on screen; afterwards the reference goes back to the box it
-        // designated before, which outlives this one.
-        struct Designate {
-            TAbout* const previous = main_about_box();
-            explicit Designate(TAbout* about) { set_main_about_box(about); }
-            ~Designate() { set_main_about_box(previous); }
-            Designate(const Designate&) = delete;
-            Designate& operator=(const Designate&) = delete;
-        };
-        TAbout about(nullptr);
-        const Designate designate(&about);
-        about.exec();
-    });
-}
-
-void set_open_file_handler(OpenFileHandler handler) {
-    file_handler() = std::move(handler);
+    // The new box is the one the program-wide reference designates while
+    // it is on screen; afterwards the reference goes back to the box it
+    // designated before, which outlives this one.
+    struct Designate {
+        TAbout* const previous = main_about_box();
+        explicit Designate(TAbout* about) { set_main_about_box(about); }
+        ~Designate() { set_main_about_box(previous); }
+        Designate(const Designate&) = delete;
+        Designate& operator=(const Designate&) = delete;
+    };
+    TAbout about(nullptr);
+    const Designate designate(&about);
+    about.exec();
 }
 
 } // namespace nordvane

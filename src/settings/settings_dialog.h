@@ -12,6 +12,14 @@ class TSettings;
 
 namespace nordvane {
 
+// The windows the Settings dialog opens from its buttons, each modal and made
+// anew for every click. The program's start-up gives them, so the dialog
+// needs none of their code.
+struct SettingsSubWindows {
+    std::function<void()> export_log;  // "Save CBR": the Cabrillo export
+    std::function<void()> stored_qtcs; // the stored series
+};
+
 // The Settings dialog: the five configuration values, the count of stored
 // batches, Reset for a new contest, the Cabrillo export and the About box.
 // Save, Cancel and a confirmed close end the program; the window itself is
@@ -19,7 +27,7 @@ namespace nordvane {
 class TSettings : public QDialog {
     Q_OBJECT
   public:
-    explicit TSettings(QWidget* owner);
+    TSettings(QWidget* owner, SettingsSubWindows windows);
     ~TSettings() override;
 
     // Fills the controls from the stored values (run by the constructor).
@@ -53,17 +61,8 @@ class TSettings : public QDialog {
     void field_set(QWidget* field);
 
     std::unique_ptr<Ui::TSettings> ui;
+    SettingsSubWindows windows;
     std::vector<UnreadField> unread;
 };
-
-// The open-file question Browse asks.
-struct OpenFileQuestion {
-    QString folder; // where the dialog starts
-    QString filter; // e.g. "MixW log (*.log)"
-};
-// Tests answer the question themselves: the chosen file's full path, or an
-// empty text for Cancel. nullptr restores the real dialog.
-using OpenFileHandler = std::function<QString(const OpenFileQuestion& question)>;
-void set_open_file_handler(OpenFileHandler handler);
 
 } // namespace nordvane

@@ -25,6 +25,7 @@ class SaveLogDialogTest : public QObject {
     fs::path log;
     fs::path out;
     QByteArray saved_home;
+    std::unique_ptr<test::ScriptedDesktop> boxes_;
 
     void press_save(Tsave_log_f& dialog) {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnSave")),
@@ -34,13 +35,15 @@ class SaveLogDialogTest : public QObject {
         return dialog.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     }
     void answer(const fs::path& path) {
-        Tsave_log_f::set_file_dialog_hook(
-            [path](QFileDialog&) { return QString::fromStdString(from_path(path)); });
+        boxes_->save_file = [path](QFileDialog&) {
+            return QString::fromStdString(from_path(path));
+        };
     }
 
   private slots:
     void init() {
         env = std::make_unique<test::TempEnv>();
+        boxes_ = std::make_unique<test::ScriptedDesktop>();
         saved_home = qgetenv("HOME");
         qputenv("HOME", QByteArray::fromStdString(from_path(env->root())));
         create_data_folders();
@@ -53,7 +56,7 @@ class SaveLogDialogTest : public QObject {
     }
 
     void cleanup() {
-        Tsave_log_f::set_file_dialog_hook(nullptr);
+        boxes_.reset();
         qputenv("HOME", saved_home);
         env.reset();
     }
@@ -88,7 +91,7 @@ class SaveLogDialogTest : public QObject {
         QString folder;
         bool confirm = true;
         bool save_mode = false;
-        Tsave_log_f::set_file_dialog_hook([&](QFileDialog& d) {
+        boxes_->save_file = [&](QFileDialog& d) {
             title = d.windowTitle();
             filters = d.nameFilters();
             selected = d.selectedNameFilter();
@@ -97,7 +100,7 @@ class SaveLogDialogTest : public QObject {
             confirm = !d.testOption(QFileDialog::DontConfirmOverwrite);
             save_mode = d.acceptMode() == QFileDialog::AcceptSave;
             return QStringLiteral("/chosen/file.cbr");
-        });
+        };
         Tsave_log_f dialog(nullptr);
         QCOMPARE(dialog.get_file_path(), QStringLiteral("/chosen/file.cbr"));
         QCOMPARE(title, QStringLiteral("Select file"));
@@ -111,8 +114,8 @@ class SaveLogDialogTest : public QObject {
     }
 
     void cancelLeavesEverythingAsItWas() {
-        test::ScriptedBoxes boxes;
-        Tsave_log_f::set_file_dialog_hook([](QFileDialog&) { return QString(); });
+        test::ScriptedDesktop& boxes = *boxes_;
+        boxes.save_file = [](QFileDialog&) { return QString(); };
         Tsave_log_f dialog(nullptr);
         dialog.show();
         press_save(dialog);
@@ -124,7 +127,7 @@ class SaveLogDialogTest : public QObject {
     }
 
     void saveWritesTheMemoAndCloses() {
-        test::ScriptedBoxes boxes;
+        test::ScriptedDesktop& boxes = *boxes_;
         answer(out);
         Tsave_log_f dialog(nullptr);
         dialog.show();
@@ -147,7 +150,7 @@ class SaveLogDialogTest : public QObject {
     }
 
     void leftoversWarnAndAnEmptiedMemoWritesNoHeader() {
-        test::ScriptedBoxes boxes;
+        test::ScriptedDesktop& boxes = *boxes_;
         // 22 files left over: the check's box lists 20 and counts the rest.
         std::vector<std::string> findings;
         for (int i = 10; i < 32; ++i) {
@@ -179,7 +182,7 @@ class SaveLogDialogTest : public QObject {
     }
 
     void failureShowsTheErrorAndTheDialogStays() {
-        test::ScriptedBoxes boxes;
+        test::ScriptedDesktop& boxes = *boxes_;
         fs::remove(log);
         answer(out);
         Tsave_log_f dialog(nullptr);

@@ -36,7 +36,7 @@ struct Typed {
 
 struct Env {
     test::TempEnv temp;
-    test::ScriptedBoxes boxes;
+    test::ScriptedDesktop boxes;
     std::unique_ptr<TReceive> dialog;
 
     Env() {
@@ -576,18 +576,20 @@ void ReceiveDialogTest::requestsDuringASendStartNothing() {
     env.type("QTCno", "1/1");
     env.fill({{1, "1512", "Q3AB", "1"}});
     test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
-    std::optional<test::InstalledDesktop> desktop;
-    desktop.emplace(windows, [&] {
+    std::optional<test::InstalledWindows> desktop;
+    desktop.emplace(windows);
+    env.boxes.pump = [&] {
         windows.log.push_back("pump");
         for (const char* button :
              {"AGN2", "CFM1", "btnAgnHeader", "AGN3", "btnSave", "btnCancel"}) {
             env.click(button);
         }
         dialog.close();
-    });
+    };
     env.boxes.answer(kIdYes);
     env.click("AGN3");
     desktop.reset();
+    env.boxes.pump = nullptr;
 
     test::Log keys;
     for (const std::string& call : windows.log) {

@@ -64,7 +64,7 @@ QStringList file_lines(const fs::path& path) {
 // One dialog over a private data folder and MixW log.
 struct Env {
     test::TempEnv temp;
-    test::ScriptedBoxes boxes;
+    test::ScriptedDesktop boxes;
     fs::path log = temp.root() / "mixw.log";
     std::vector<std::string> lines;
     std::unique_ptr<TSend> dialog;
@@ -877,11 +877,12 @@ void SendDialogTest::requestsDuringASendStartNothing() {
     const QString alone = env.message();
 
     test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
-    std::optional<test::InstalledDesktop> desktop;
-    desktop.emplace(windows, [&] {
+    std::optional<test::InstalledWindows> desktop;
+    desktop.emplace(windows);
+    env.boxes.pump = [&] {
         windows.log.push_back("pump");
         ask();
-    });
+    };
     env.boxes.answer(kIdYes); // should a question open after all
     env.click(qPrintable(sending));
 
@@ -905,9 +906,11 @@ void SendDialogTest::requestsDuringASendStartNothing() {
 
     // Afterwards the request is handled as ever.
     windows.log.clear();
-    desktop.emplace(windows, [&windows] { windows.log.push_back("pump"); });
+    desktop.emplace(windows);
+    env.boxes.pump = [&windows] { windows.log.push_back("pump"); };
     ask();
     desktop.reset();
+    env.boxes.pump = nullptr;
     QVERIFY(!windows.log.empty() || !env.boxes.shown().empty() || app_end_requested());
 }
 

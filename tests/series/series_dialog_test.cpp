@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "common/text_file.h"
 #include "gui/app_end.h"
 #include "gui/message_box.h"
@@ -43,7 +44,7 @@ const std::vector<std::string> kReceived = {"QTC from Q2XYZ", "QTC 3/10", "", "1
 
 struct Env {
     test::TempEnv temp;
-    test::ScriptedBoxes boxes;
+    test::ScriptedDesktop boxes;
     std::unique_ptr<TSeries> dialog;
 
     Env() {
@@ -247,15 +248,18 @@ class SeriesDialogTest : public QObject {
         env.open();
         env.select(2); // Sent 002_Q2XYZ
         test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
-        std::optional<test::InstalledDesktop> desktop;
-        desktop.emplace(windows, [&] {
+        std::optional<test::InstalledWindows> desktop;
+        desktop.emplace(windows);
+        env.boxes.pump = [&] {
             windows.log.push_back("pump");
             // The operator clicks on while the keys are out.
             env.click("btnSendLine");
             env.click("btnClose");
-        });
+        };
         env.click("btnSendAgain");
         desktop.reset();
+        env.boxes.pump = nullptr;
+        env.boxes.pump = nullptr;
 
         const std::string expected =
             send_all_text(batch_header("Q2XYZ", 2, 1), {"--", "0930-Q5A-1"});
@@ -362,7 +366,7 @@ class SeriesDialogTest : public QObject {
     void settingsOpenTheWindowModallyAndCloseLeavesThem() {
         Env env;
         env.place_batches();
-        TSettings settings(nullptr);
+        TSettings settings(nullptr, settings_sub_windows());
         settings.show();
         QList<QPointer<TSeries>> seen;
         int rows = -1;

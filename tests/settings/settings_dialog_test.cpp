@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "cabrillo/save_log_dialog.h"
 #include "common/text_file.h"
 #include "common/version.h"
@@ -76,8 +77,6 @@ class SettingsDialogTest : public QObject {
         // An end request leaves a queued exit for the event loop; dropped here
         // so it cannot end a later test's modal dialog.
         QCoreApplication::removePostedEvents(QCoreApplication::instance());
-        set_open_file_handler(nullptr);
-        set_open_url_handler(nullptr);
         set_main_about_box(nullptr);
         env.reset();
     }
@@ -87,8 +86,8 @@ class SettingsDialogTest : public QObject {
         place("received/002_B.txt");
         place("received/003_C.txt");
         place("received/used/004_D.txt");
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         QVERIFY(boxes.shown().empty());
         QCOMPARE(field<QSpinBox>(dialog, "QSOCount")->value(), 7);
         QCOMPARE(field<QDateEdit>(dialog, "ContestStartDate")->date(), QDate(2025, 6, 14));
@@ -104,8 +103,8 @@ class SettingsDialogTest : public QObject {
     }
 
     void formHasItsCaptionSizeRangesAndTabOrder() {
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane %1 Settings").arg(kVersion));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane 0.1 Settings"));
         QCOMPARE(dialog.size(), QSize(433, 449));
@@ -179,8 +178,8 @@ class SettingsDialogTest : public QObject {
                              : log == "folder"  ? text(env->root() / "folder")
                              : log == "missing" ? text(env->root() / "missing.log")
                                                 : QString();
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         field<QDateEdit>(dialog, "ContestStartDate")->setDate(QDate(2025, 6, 14));
         field<QTimeEdit>(dialog, "ContestStartTime")->setTime(QTime(18, 0));
         const QDateTime end_at = QDateTime::fromString(end, "yyyy-MM-dd HH:mm");
@@ -210,9 +209,9 @@ class SettingsDialogTest : public QObject {
     void saveWritesExactlyTheFiveValuesAndEndsTheProgram() {
         const QLocale previous;
         QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
-        test::ScriptedBoxes boxes;
+        test::ScriptedDesktop boxes;
         {
-            TSettings dialog(nullptr);
+            TSettings dialog(nullptr, settings_sub_windows());
             field<QSpinBox>(dialog, "QSOCount")->setValue(0);
             field<QDateEdit>(dialog, "ContestStartDate")->setDate(QDate(2025, 3, 7));
             field<QTimeEdit>(dialog, "ContestStartTime")->setTime(QTime(9, 5, 30));
@@ -236,8 +235,8 @@ class SettingsDialogTest : public QObject {
     }
 
     void closeAsksAndNoKeepsTheEdits() {
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         dialog.show();
         field<QLineEdit>(dialog, "MixWWindowTitle")->setText(QStringLiteral("edited"));
         const std::string before = settings_bytes();
@@ -258,8 +257,8 @@ class SettingsDialogTest : public QObject {
     }
 
     void cancelEndsAtOnceWithoutWriting() {
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         field<QLineEdit>(dialog, "MixWWindowTitle")->setText(QStringLiteral("edited"));
         const std::string before = settings_bytes();
         click(dialog, "btnCancel");
@@ -272,8 +271,8 @@ class SettingsDialogTest : public QObject {
         place("sent/001_A.txt");
         place("received/used/001_B.txt");
         place("used.log", "raw line\r\n");
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         boxes.answer(kIdNo);
         click(dialog, "btnReset");
         QCOMPARE(boxes.texts(), QStringList{kResetQuestion});
@@ -294,8 +293,8 @@ class SettingsDialogTest : public QObject {
         }
         place("message.txt", "CQ\r\n");
         place("used.log", "raw line\r\n");
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         QCOMPARE(field<QLabel>(dialog, "QTCs")->text(),
                  QStringLiteral("Currently stored QTCs: 3 received, 7 sent"));
         const std::string before = settings_bytes();
@@ -316,8 +315,8 @@ class SettingsDialogTest : public QObject {
     // rest and a Save repairs the configuration.
     void unreadableStoredValueIsNamedAndSaveRepairsIt() {
         write_reg_string(kQSOCount, "10");
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         QCOMPARE(boxes.shown().size(), std::size_t(1));
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Error"));
         QCOMPARE(boxes.shown()[0].flags, 16);
@@ -375,8 +374,8 @@ class SettingsDialogTest : public QObject {
         const QStringList all = {"QSOCount",       "ContestStartDate", "ContestStartTime",
                                  "ContestEndDate", "ContestEndTime",   "MixWlog",
                                  "MixWWindowTitle"};
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         dialog.show();
         QCOMPARE(boxes.shown().size(), std::size_t(1));
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Error"));
@@ -450,14 +449,14 @@ class SettingsDialogTest : public QObject {
     }
 
     void browseFillsTheLogPathAndWritesNothing() {
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
-        QList<OpenFileQuestion> asked;
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
+        QList<QStringList> asked; // folder, filter
         QStringList answers = {text(env->root() / "chosen.log"), QString()};
-        set_open_file_handler([&](const OpenFileQuestion& q) {
-            asked << q;
+        boxes.open_file = [&](const QString& folder, const QString& filter) {
+            asked << QStringList{folder, filter};
             return answers.takeFirst();
-        });
+        };
         const std::string before = settings_bytes();
         click(dialog, "BrowseMixWlog");
         QCOMPARE(field<QLineEdit>(dialog, "MixWlog")->text(),
@@ -466,8 +465,7 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(field<QLineEdit>(dialog, "MixWlog")->text(),
                  QDir::toNativeSeparators(text(env->root() / "chosen.log")));
         QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked[0].folder, QDir::currentPath());
-        QCOMPARE(asked[0].filter, QStringLiteral("MixW log (*.log)"));
+        QCOMPARE(asked[0], (QStringList{QDir::currentPath(), QStringLiteral("MixW log (*.log)")}));
         QCOMPARE(settings_bytes(), before);
         QVERIFY(boxes.shown().empty());
     }
@@ -475,10 +473,10 @@ class SettingsDialogTest : public QObject {
     // Each "?" shows a new About box modally; while it is on screen it is the
     // program-wide About box, and its OK closes it.
     void aboutBoxesComeAndGo() {
-        test::ScriptedBoxes boxes;
+        test::ScriptedDesktop boxes;
         TAbout main_box(nullptr);
         set_main_about_box(&main_box);
-        TSettings dialog(nullptr);
+        TSettings dialog(nullptr, settings_sub_windows());
         dialog.show();
         int shown = 0;
         QStringList faults;
@@ -526,8 +524,8 @@ class SettingsDialogTest : public QObject {
     // "Save CBR" shows a new export dialog modally each time and leaves the
     // Settings dialog as it was, counts included.
     void saveCbrOpensANewExportDialogEachTime() {
-        test::ScriptedBoxes boxes;
-        TSettings dialog(nullptr);
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
         dialog.show();
         place("received/001_A.txt");
         QList<QPointer<Tsave_log_f>> seen;
@@ -553,15 +551,13 @@ class SettingsDialogTest : public QObject {
     }
 
     void addressLabelOpensTheDocumentation() {
-        test::ScriptedBoxes boxes;
+        test::ScriptedDesktop boxes;
         TAbout about(nullptr);
-        QList<QUrl> opened;
-        set_open_url_handler([&](const QUrl& url) { opened << url; });
         auto* label = about.findChild<QLabel*>("Label4");
         QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(label, Qt::LeftButton);
         QTest::mouseClick(about.findChild<QLabel*>("Label3"), Qt::LeftButton);
-        QCOMPARE(opened, QList<QUrl>{documentation_url()});
+        QCOMPARE(boxes.opened, std::vector<QUrl>{documentation_url()});
         QVERIFY(boxes.shown().empty());
     }
 };

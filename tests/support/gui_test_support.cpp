@@ -21,25 +21,47 @@ void drop_queued_end_requests() {
 
 } // namespace
 
-ScriptedBoxes::ScriptedBoxes() {
+ScriptedDesktop::ScriptedDesktop() : replaced_(&desktop()) {
     drop_queued_end_requests();
-    set_message_box_handler([this](const QString& text, const QString& caption, int flags) {
-        shown_.push_back({text, caption, flags});
-        if (!answers_.empty()) {
-            const int id = answers_.front();
-            answers_.pop_front();
-            return id;
-        }
-        return (flags >= 0 && (flags & 0x0F) == kMbYesNo) ? int(kIdNo) : int(kIdOk);
-    });
+    set_desktop(this);
 }
 
-ScriptedBoxes::~ScriptedBoxes() {
-    set_message_box_handler(nullptr);
+ScriptedDesktop::~ScriptedDesktop() {
+    set_desktop(replaced_);
     drop_queued_end_requests();
 }
 
-QStringList ScriptedBoxes::texts() const {
+int ScriptedDesktop::show_message_box(const QString& text, const QString& caption, int flags) {
+    shown_.push_back({text, caption, flags});
+    if (!answers_.empty()) {
+        const int id = answers_.front();
+        answers_.pop_front();
+        return id;
+    }
+    return (flags >= 0 && (flags & 0x0F) == kMbYesNo) ? int(kIdNo) : int(kIdOk);
+}
+
+QString ScriptedDesktop::ask_open_file(QWidget* /*owner*/, const QString& folder,
+                                       const QString& filter) {
+    return open_file ? open_file(folder, filter) : QString();
+}
+
+QString ScriptedDesktop::ask_save_file(QFileDialog& dialog) {
+    return save_file ? save_file(dialog) : QString();
+}
+
+bool ScriptedDesktop::open_url(const QUrl& url) {
+    opened.push_back(url);
+    return true;
+}
+
+void ScriptedDesktop::process_events() {
+    if (pump) {
+        pump();
+    }
+}
+
+QStringList ScriptedDesktop::texts() const {
     QStringList out;
     for (const ShownBox& box : shown_) {
         out << box.text;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "gui/desktop.h"
+
 #include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QUrl>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace nordvane::test {
@@ -15,23 +19,37 @@ struct ShownBox {
     int flags = 0; // -1 for a plain message
 };
 
-// Answers every message box from a script and records what was shown. A box
-// with no scripted answer gets OK (or No for a question). Installed for its
-// lifetime; the application's end request, and any exit it queued, is
-// dropped on construction and destruction.
-class ScriptedBoxes {
+// Stands in for the desktop for its lifetime (the one it replaced comes back
+// afterwards). It answers every message box from a script and records what
+// was shown: a box with no scripted answer gets OK (or No for a question).
+// The open-file and save-file questions go to the functions set (Cancel when
+// none is), opened addresses are recorded, and the events between the key
+// events of a transmission are left alone unless pump is set. The
+// application's end request, and any exit it queued, is dropped on
+// construction and destruction.
+class ScriptedDesktop : public Desktop {
   public:
-    ScriptedBoxes();
-    ~ScriptedBoxes();
-    ScriptedBoxes(const ScriptedBoxes&) = delete;
-    ScriptedBoxes& operator=(const ScriptedBoxes&) = delete;
+    ScriptedDesktop();
+    ~ScriptedDesktop() override;
 
     void answer(int id) { answers_.push_back(id); } // kIdYes, kIdNo, kIdOk
     const std::vector<ShownBox>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); }
 
+    std::function<QString(const QString& folder, const QString& filter)> open_file;
+    std::function<QString(QFileDialog& dialog)> save_file;
+    std::vector<QUrl> opened;
+    std::function<void()> pump;
+
+    int show_message_box(const QString& text, const QString& caption, int flags) override;
+    QString ask_open_file(QWidget* owner, const QString& folder, const QString& filter) override;
+    QString ask_save_file(QFileDialog& dialog) override;
+    bool open_url(const QUrl& url) override;
+    void process_events() override;
+
   private:
+    Desktop* replaced_;
     std::deque<int> answers_;
     std::vector<ShownBox> shown_;
 };

@@ -127,21 +127,17 @@ inline std::function<std::unique_ptr<WindowSystem>()> borrowed(RecordingWindows&
     return [&windows] { return std::make_unique<Borrowed>(windows); };
 }
 
-// Makes windows the desktop of every send_to_mixw(text) and pump the event
-// pump for as long as it lives; a failed check that returns early leaves no
-// hook behind pointing at the ended test.
-class InstalledDesktop {
+// Makes windows the desktop of every send_to_mixw(text) for as long as it
+// lives; a failed check that returns early leaves no hook behind pointing at
+// the ended test.
+class InstalledWindows {
   public:
-    InstalledDesktop(RecordingWindows& windows, std::function<void()> pump) {
+    explicit InstalledWindows(RecordingWindows& windows) {
         set_window_system_factory(borrowed(windows));
-        set_event_pump(std::move(pump));
     }
-    ~InstalledDesktop() {
-        set_event_pump(nullptr);
-        set_window_system_factory(nullptr);
-    }
-    InstalledDesktop(const InstalledDesktop&) = delete;
-    InstalledDesktop& operator=(const InstalledDesktop&) = delete;
+    ~InstalledWindows() { set_window_system_factory(nullptr); }
+    InstalledWindows(const InstalledWindows&) = delete;
+    InstalledWindows& operator=(const InstalledWindows&) = delete;
 };
 
 // Is every key pressed in the log released again after its last press?

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+namespace nordvane {
+
+// A transmission to MixW holds the keyboard for a moment and is one act: the
+// program's own events are processed between its key events, so its windows
+// stay alive, but nothing the operator does meanwhile may start another.
+// The bridge runs transmissions; the dialogs ask whether one is running.
+
+// True while a transmission runs.
+bool transmission_running();
+
+// Marks a transmission as running for as long as it lives.
+class Transmission {
+  public:
+    Transmission();
+    ~Transmission();
+    Transmission(const Transmission&) = delete;
+    Transmission& operator=(const Transmission&) = delete;
+};
+
+// What runs between the key events of a transmission, and once more after
+// the keyboard is given back (the GUI installs its event processing here;
+// nullptr installs nothing).
+void set_event_pump(std::function<void()> pump);
+void pump_events();
+
+} // namespace nordvane
