@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -132,6 +134,49 @@ QStringList button_faults(const QAbstractButton* button) {
     return faults;
 }
 
+// The widest text a spin box or date/time field shows between its lowest and
+// highest value.
+QString widest_value(const QAbstractSpinBox* box) {
+    QStringList values{box->text(), box->specialValueText()};
+    if (const auto* count = qobject_cast<const QSpinBox*>(box)) {
+        for (const int value : {count->minimum(), count->maximum()}) {
+            values << count->prefix() + box->locale().toString(value) + count->suffix();
+        }
+    } else if (const auto* when = qobject_cast<const QDateTimeEdit*>(box)) {
+        for (const QDateTime& value : {when->minimumDateTime(), when->maximumDateTime()}) {
+            values << box->locale().toString(value, when->displayFormat());
+        }
+    }
+    const QFontMetrics metrics(box->font());
+    return *std::max_element(values.begin(), values.end(), [&](const QString& a, const QString& b) {
+        return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
+    });
+}
+
+// Where a spin box or date/time field has no room for its widest value
+// beside its buttons.
+QStringList value_faults(const QAbstractSpinBox* box) {
+    QStringList faults;
+    const auto* edit = box->findChild<const QLineEdit*>();
+    if (edit == nullptr) {
+        return faults;
+    }
+    // A line edit keeps 2 pixels on each side of its text.
+    constexpr int kEditMargin = 2;
+    const int room =
+        edit->contentsRect().marginsRemoved(edit->textMargins()).width() - 2 * kEditMargin;
+    const QString value = widest_value(box);
+    const int width = QFontMetrics(box->font()).horizontalAdvance(value);
+    if (width > room) {
+        faults << QStringLiteral("field %1 needs %2 for \"%3\", has %4")
+                      .arg(where(box))
+                      .arg(width)
+                      .arg(value)
+                      .arg(room);
+    }
+    return faults;
+}
+
 QStringList text_faults(const QWidget* window) {
     QStringList faults;
     for (const QLabel* label : window->findChildren<QLabel*>()) {
@@ -143,6 +188,11 @@ QStringList text_faults(const QWidget* window) {
         if (button->isVisible() && button->parentWidget() != nullptr &&
             qobject_cast<const QAbstractSpinBox*>(button->parentWidget()) == nullptr) {
             faults << button_faults(button);
+        }
+    }
+    for (const QAbstractSpinBox* box : window->findChildren<QAbstractSpinBox*>()) {
+        if (box->isVisible()) {
+            faults << value_faults(box);
         }
     }
     return faults;
@@ -160,6 +210,31 @@ bool is_input(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) != nullptr &&
            qobject_cast<const QAbstractSpinBox*>(parent) == nullptr &&
            qobject_cast<const QComboBox*>(parent) == nullptr;
+}
+
+// Labels, buttons and fields that do not show the application's font, other
+// than those the window is designed to show in a font of their own.
+QStringList font_faults(const QWidget* window, const QStringList& designed) {
+    auto fault = [](const QWidget* widget) {
+        return QStringLiteral("%1 shows %2 %3 pt, not the application's font")
+            .arg(where(widget), widget->font().family())
+            .arg(widget->font().pointSizeF());
+    };
+    // A font set on the whole window is one fault, not one per control.
+    if (window->font() != QApplication::font(window)) {
+        return {fault(window)};
+    }
+    QStringList faults;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        const bool shows_text = qobject_cast<const QLabel*>(widget) != nullptr ||
+                                qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+                                is_input(widget);
+        if (shows_text && widget->isVisible() && !designed.contains(widget->objectName()) &&
+            widget->font() != QApplication::font(widget)) {
+            faults << fault(widget);
+        }
+    }
+    return faults;
 }
 
 QString accessible_name(QWidget* widget) {
@@ -215,7 +290,9 @@ class ReadableDialogsTest : public QObject {
     std::unique_ptr<test::TempEnv> env;
     std::unique_ptr<test::ScriptedDesktop> boxes;
 
-    void check(QWidget& window) {
+    // Checks the window at the application's font; `designed` names the
+    // controls drawn in a font of their own.
+    void check(QWidget& window, const QStringList& designed = {}) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // NORDVANE_GRAB_DIR=folder keeps a picture of each window to look at.
@@ -224,6 +301,8 @@ class ReadableDialogsTest : public QObject {
             window.grab().save(pictures + QLatin1Char('/') + window.objectName() +
                                QStringLiteral(".png"));
         }
+        const QStringList fonts = font_faults(&window, designed);
+        QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
         const QStringList texts = text_faults(&window);
         QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1Char('\n'))));
         const QStringList names = name_faults(&window);
@@ -272,7 +351,21 @@ class ReadableDialogsTest : public QObject {
 
     void about() {
         TAbout dialog(nullptr);
-        check(dialog);
+        // The program's name and its web page keep their designed fonts:
+        // bold Tahoma 21 pixels high, and Tahoma 11 pixels high.
+        check(dialog, {QStringLiteral("Label1"), QStringLiteral("Label4")});
+        const struct {
+            const char* label;
+            int pixels;
+            bool bold;
+        } designed[] = {{"Label1", 21, true}, {"Label4", 11, false}};
+        for (const auto& font : designed) {
+            auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(font.label));
+            QVERIFY(label);
+            QCOMPARE(label->font().family(), QStringLiteral("Tahoma"));
+            QCOMPARE(QFontInfo(label->font()).pixelSize(), font.pixels);
+            QCOMPARE(label->font().bold(), font.bold);
+        }
     }
 
     void send() {

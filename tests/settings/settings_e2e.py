@@ -12,9 +12,9 @@ from e2e import Session, check, run_cases  # noqa: E402
 NORDVANE = sys.argv[1]
 TITLE = "^Nordvane 0.1 Settings$"
 SAVE = (248 + 37, 400 + 12)  # the middle of btnSave in the window
-# Inside MixWlog: its group box at 22, 112, the field at 88, 16 in the box's
+# Inside MixWlog: its group box at 22, 112, the field at 100, 16 in the box's
 # client area, which begins about 20 pixels down, below the box's caption.
-MIXW_LOG = (22 + 88 + 100, 112 + 16 + 20 + 10)
+MIXW_LOG = (22 + 100 + 100, 112 + 16 + 20 + 10)
 
 
 def read_settings(s):
