@@ -7,6 +7,7 @@
 #include "ui_about_dialog.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QMouseEvent>
 
 // The icon lives in a resource of a static library; referencing its
@@ -29,6 +30,7 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAbout>
     setFixedSize(253, 190);
     move(540, 150);
     setWindowIcon(program_icon());
+    ui->Image1->setPixmap(program_pixmap());
     ui->Label2->setText(QStringLiteral("Version %1").arg(QString::fromUtf8(kVersion)));
     ui->Label2->adjustSize();
     ui->Label4->installEventFilter(this);
@@ -66,10 +68,17 @@ TAbout* main_about_box() {
     return g_about;
 }
 
-QIcon program_icon() {
+QPixmap program_pixmap() {
     init_program_resources();
-    // Qt reads PNG itself, without an image format plugin.
-    return QIcon(QStringLiteral(":/nordvane/nordvane.png"));
+    // Qt reads PNG itself. Told the format, it loads no image format plugin
+    // to guess it, as reading by file name (and the form) would.
+    QImageReader reader(QStringLiteral(":/nordvane/nordvane.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+QIcon program_icon() {
+    return QIcon(program_pixmap());
 }
 
 QUrl documentation_url() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPixmap>
 #include <QUrl>
 #include <memory>
 
@@ -35,7 +36,8 @@ class TAbout : public QDialog {
 void set_main_about_box(TAbout* about);
 TAbout* main_about_box();
 
-// The program's 32x32 icon, also every window's icon.
+// The program's 32x32 picture, and the icon of every window made of it.
+QPixmap program_pixmap();
 QIcon program_icon();
 
 // What the address label opens: the README installed with the program (an
