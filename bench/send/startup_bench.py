@@ -37,7 +37,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
-from e2e import Session  # noqa: E402
+from e2e import Session, write_lines  # noqa: E402
 from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
 
 # (most contacts, limit): the limit of the first size the log does not exceed.
@@ -62,22 +62,10 @@ def contact(i):
 def write_fixture(s, contacts):
     log = os.path.join(s.root, "mixw.log")
     lines = [contact(i) for i in range(contacts)]
-    with open(log, "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in lines))
-    os.makedirs(os.path.join(s.config, "Kavrel"), exist_ok=True)
-    with open(s.settings_file, "w", newline="") as f:
-        f.write("Windows Registry Editor Version 5.00\r\n\r\n"
-                "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\r\n"
-                "\"QSOCount\"=dword:0000000a\r\n"
-                "\"ContestStart\"=\"2025-06-14 00:00\"\r\n"
-                "\"ContestEnd\"=\"2025-07-31 23:59\"\r\n"
-                "\"MixWlog\"=\"%s\"\r\n"
-                "\"MixWWindowTitle\"=\"MixW\"\r\n" % log)
-    for sub in ("sent/used", "received/used"):
-        os.makedirs(os.path.join(s.data, sub), exist_ok=True)
+    write_lines(log, lines)
+    s.write_settings(log, "2025-06-14 00:00", "2025-07-31 23:59")
     # Every other contact already went out.
-    with open(os.path.join(s.data, "used.log"), "w", newline="") as f:
-        f.write("".join(lines[i] + "\r\n" for i in range(0, contacts, 2)))
+    s.make_data_tree(lines[i] for i in range(0, contacts, 2))
 
 
 def main():

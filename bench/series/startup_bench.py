@@ -30,7 +30,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "send"))
-from e2e import Session  # noqa: E402
+from e2e import Session, file_tree, write_lines  # noqa: E402
 from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
 
 BATCHES = 5000
@@ -44,21 +44,9 @@ def station(i):
 
 def write_fixture(s):
     log = os.path.join(s.root, "mixw.log")
-    with open(log, "w", newline="") as f:
-        f.write("")
-    os.makedirs(os.path.join(s.config, "Kavrel"), exist_ok=True)
-    with open(s.settings_file, "w", newline="") as f:
-        f.write("Windows Registry Editor Version 5.00\r\n\r\n"
-                "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]\r\n"
-                "\"QSOCount\"=dword:0000000a\r\n"
-                "\"ContestStart\"=\"2025-06-14 00:00\"\r\n"
-                "\"ContestEnd\"=\"2025-06-30 23:59\"\r\n"
-                "\"MixWlog\"=\"%s\"\r\n"
-                "\"MixWWindowTitle\"=\"MixW\"\r\n" % log)
-    for sub in ("sent/used", "received/used"):
-        os.makedirs(os.path.join(s.data, sub), exist_ok=True)
-    with open(os.path.join(s.data, "used.log"), "w", newline="") as f:
-        f.write("")
+    write_lines(log, [])
+    s.write_settings(log, "2025-06-14 00:00", "2025-06-30 23:59")
+    s.make_data_tree()
     rng = random.Random(18)
     base = 1749859200  # 2025-06-14 00:00 UTC
     numbers = {"sent": 0, "received": 0}
@@ -76,20 +64,7 @@ def write_fixture(s):
             lines = ["QTC from " + call, "QTC %d/%d" % (number, size), ""]
         folder = os.path.join(s.data, kind, "used" if number % 5 == 0 else "")
         path = os.path.join(folder, "%03d_%s.txt" % (number, call))
-        with open(path, "w", newline="") as f:
-            f.write("".join(line + "\r\n" for line in lines + rows))
-        when = base + i * 30
-        os.utime(path, (when, when))
-
-
-def tree(root):
-    files = {}
-    for folder, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                files[path] = (f.read(), os.stat(path).st_mtime_ns)
-    return files
+        write_lines(path, lines + rows, base + i * 30)
 
 
 def main():
@@ -102,9 +77,9 @@ def main():
                 ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
     with Session() as s:
         write_fixture(s)
-        before = tree(s.data)
+        before = file_tree(s.data)
         times = time_starts(s, build, programs, runs)
-        if tree(s.data) != before:
+        if file_tree(s.data) != before:
             raise SystemExit("opening the window changed a file")
         calls = [station(i) for i in (7, 123, 499)]
         out = subprocess.run([filter_bench] + calls, env=s.env(), capture_output=True,

@@ -23,14 +23,14 @@ TAbout* g_about = nullptr;
 } // namespace
 
 TAbout::TAbout(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAbout>()) {
-    init_program_resources();
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(253, 190);
     move(540, 150);
-    setWindowIcon(program_icon());
-    ui->Image1->setPixmap(program_pixmap());
+    const QPixmap picture = program_pixmap();
+    setWindowIcon(QIcon(picture));
+    ui->Image1->setPixmap(picture);
     ui->Label2->setText(QStringLiteral("Version %1").arg(QString::fromUtf8(kVersion)));
     ui->Label2->adjustSize();
     ui->Label4->installEventFilter(this);

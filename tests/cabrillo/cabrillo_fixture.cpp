@@ -67,6 +67,14 @@ std::vector<std::string> file_names(const fs::path& folder) {
     return names;
 }
 
+std::map<std::string, std::vector<std::string>> batch_folder_names(const fs::path& data) {
+    std::map<std::string, std::vector<std::string>> names;
+    for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
+        names[sub] = file_names(data / sub);
+    }
+    return names;
+}
+
 namespace {
 
 void set_tz(const char* value) {

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ void write_batch(const std::filesystem::path& path, const std::vector<std::strin
 
 // The names of the files directly in a folder, sorted.
 std::vector<std::string> file_names(const std::filesystem::path& folder);
+
+// The file names of the four batch folders of a data folder, by folder
+// ("sent", "sent/used", "received", "received/used").
+std::map<std::string, std::vector<std::string>>
+batch_folder_names(const std::filesystem::path& data);
 
 // Time zones the tests run in: two far from UTC on either side, with their
 // daylight-saving rules, and UTC itself. POSIX TZ forms, so no zone database

@@ -36,9 +36,7 @@ def run(s, *args, **env):
 
 
 def contest(s):
-    for sub in ("sent/used", "received/used"):
-        os.makedirs(os.path.join(s.data, sub))
-    write(os.path.join(s.data, "used.log"), [])
+    s.make_data_tree()
     log = os.path.join(s.root, "mixw.log")
     write(log, ["Q9ME;Q1ABC;20250614120000;x;x;x;3580500;x;x;x;599;589;007;12;tail"])
     configure(s, log)

@@ -42,9 +42,7 @@ def generate_contest(s, rng):
         lines += ["%04d-Q%dX%d-%d" % (rng.randrange(2400), k, n, k) for k in range(10)]
         write_lines(os.path.join(s.data, kind, "%03d_%s.txt" % (n + 1, call)), lines,
               when + rng.randrange(-60, 600))
-    for sub in ("sent/used", "received/used"):
-        os.makedirs(os.path.join(s.data, sub), exist_ok=True)
-    write_lines(os.path.join(s.data, "used.log"), [])
+    s.make_data_tree()
 
 
 def batches(data):

@@ -200,11 +200,7 @@ class IndexedMatchingTest : public ::testing::Test {
     }
 
     std::map<std::string, std::vector<std::string>> folders() const {
-        std::map<std::string, std::vector<std::string>> names;
-        for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
-            names[sub] = test::file_names(env.data() / sub);
-        }
-        return names;
+        return test::batch_folder_names(env.data());
     }
 
     test::TempEnv env;

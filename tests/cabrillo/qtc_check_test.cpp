@@ -66,12 +66,8 @@ class QtcCheckTest : public ::testing::Test {
                               b.when);
         }
     }
-    std::map<std::string, Lines> folders() const {
-        std::map<std::string, Lines> names;
-        for (const char* sub : {"sent", "sent/used", "received", "received/used"}) {
-            names[sub] = test::file_names(env.data() / sub);
-        }
-        return names;
+    std::map<std::string, std::vector<std::string>> folders() const {
+        return test::batch_folder_names(env.data());
     }
 
     test::TempEnv env;

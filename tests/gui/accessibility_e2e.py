@@ -140,8 +140,7 @@ def named(win):
 def receive_rows_are_named():
     with Session() as s, AccessibilityBus(s) as bus:
         s.write_settings(os.path.join(s.root, "mixw.log"), "2025-06-14 00:00", "2025-06-15 23:59")
-        for sub in ("sent/used", "received/used"):
-            os.makedirs(os.path.join(s.data, sub), exist_ok=True)
+        s.make_data_tree()
         proc = bus.start([NORDVANE, "-receive"])
         s.wait_window("^Nordvane - Receive$", proc=proc)
         win = window(bus, "Nordvane - Receive", proc)
@@ -166,8 +165,7 @@ def send_batch_reads_as_a_table():
         write_lines(log, [contact("Q1A" + chr(ord("A") + i), 10 + i, "%03d" % (i + 1))
                           for i in range(3)])
         s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59", qso_count=10)
-        for sub in ("sent/used", "received/used"):
-            os.makedirs(os.path.join(s.data, sub), exist_ok=True)
+        s.make_data_tree()
         proc = bus.start([NORDVANE, "-send", "Q1ABC"])
         s.wait_window("^Nordvane - Send$", proc=proc)
         win = window(bus, "Nordvane - Send", proc)

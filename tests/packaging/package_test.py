@@ -66,9 +66,7 @@ def generate_contest(s):
         write_lines(os.path.join(s.data, kind, "%03d_%s.txt" % (n + 1, call)), lines, when + 120)
     write_lines(os.path.join(s.data, "received", "009_Q0ZZZ.txt"),
           ["QTC from Q0ZZZ", "QTC 9/1 9/1", "", "1000-Q1XX-1"], start + 3600)
-    for sub in ("sent/used", "received/used"):
-        os.makedirs(os.path.join(s.data, sub), exist_ok=True)
-    write_lines(os.path.join(s.data, "used.log"), [])
+    s.make_data_tree()
 
 
 def tree(folder):

@@ -43,8 +43,7 @@ def pasted_batch_is_saved_in_order():
     with Session() as s:
         s.write_settings(os.path.join(s.root, "mixw.log"), "2025-06-14 00:00",
                          "2025-06-15 23:59")
-        for sub in ("sent/used", "received/used"):
-            os.makedirs(os.path.join(s.data, sub), exist_ok=True)
+        s.make_data_tree()
         # As decoded: the header twice after the sender's call, noise, the
         # separators senders use, and minutes only after the first hour.
         batch = ("de Q2XYZ QTC 3/10 QTC 3/10\r\n"
@@ -69,7 +68,7 @@ def pasted_batch_is_saved_in_order():
         try:
             code = s.wait_exit(proc)
         except TestFailure:
-            s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "receive_paste_e2e.png"))
+            s.screenshot("receive_paste_e2e.png")
             raise
         check(code == 0, "exit status %s" % code)
         saved = read_text(os.path.join(s.data, "received", "001_Q2XYZ.txt"))

@@ -19,9 +19,7 @@ MIXW_SIM = sys.argv[3]
 def configure(s, log_lines, used_lines):
     log = os.path.join(s.root, "mixw.log")
     write_lines(log, log_lines)
-    write_lines(os.path.join(s.data, "used.log"), used_lines)
-    for sub in ("sent/used", "received/used"):
-        os.makedirs(os.path.join(s.data, sub), exist_ok=True)
+    s.make_data_tree(used_lines)
     s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59")
 
 
@@ -107,7 +105,7 @@ def receive_asks_again_and_saves_the_batch():
         try:
             code = s.wait_exit(proc)
         except TestFailure:
-            s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "receive_e2e.png"))
+            s.screenshot("receive_e2e.png")
             raise
         check(code == 0, "exit status %s" % code)
         check(read_text(os.path.join(s.data, "received", "001_Q2XYZ.txt")) ==

@@ -9,30 +9,17 @@ import select
 import sys
 
 sys.path.insert(0, sys.argv[2])
-from e2e import Session, TestFailure, check, run_cases, write_lines, read_text  # noqa: E402
+from e2e import Session, TestFailure, check, file_tree, run_cases, write_lines, read_text  # noqa: E402
 
 NORDVANE = sys.argv[1]
 MIXW_SIM = sys.argv[3]
-
-
-def tree(root):
-    """Every file under root with its bytes and modification time."""
-    files = {}
-    for folder, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                files[path] = (f.read(), os.stat(path).st_mtime_ns)
-    return files
 
 
 def series_sends_a_sent_batch_again():
     with Session() as s:
         log = os.path.join(s.root, "mixw.log")
         write_lines(log, [], 1749892500)
-        for sub in ("sent/used", "received/used"):
-            os.makedirs(os.path.join(s.data, sub), exist_ok=True)
-        write_lines(os.path.join(s.data, "used.log"), [], 1749892500)
+        s.make_data_tree(mtime=1749892500)
         s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59")
         # The sent batch to Q1ABC (placed by an export), then a newer
         # received one from the same station and one from another station.
@@ -43,7 +30,7 @@ def series_sends_a_sent_batch_again():
               ["QTC from Q1ABC", "QTC 4/1", "", "1512-Q3AB-123"], 1749893100)
         write_lines(os.path.join(s.data, "received", "002_Q2XYZ.txt"),
               ["QTC from Q2XYZ", "QTC 5/1", "", "1514-Q4XX-45"], 1749893700)
-        before = tree(s.data)
+        before = file_tree(s.data)
 
         transcript = os.path.join(s.root, "transcript")
         sim = s.start([MIXW_SIM, "--title", "MixW 3.2 - Q9ME", "--message",
@@ -54,7 +41,7 @@ def series_sends_a_sent_batch_again():
 
         proc = s.start([NORDVANE, "-series"])
         window = s.wait_window("^Nordvane - Stored QTCs$", proc=proc)
-        check(tree(s.data) == before, "opening the window changed a file")
+        check(file_tree(s.data) == before, "opening the window changed a file")
         # The station filter is at the top; the operator types the call,
         # goes down to the older (sent) batch and on to Send again.
         s.click(window, 300, 22)
@@ -68,7 +55,7 @@ def series_sends_a_sent_batch_again():
                        "MixW did not transmit the series: %r" %
                        (read_text(transcript) if os.path.exists(transcript) else None))
         except TestFailure:
-            s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "series_e2e.png"))
+            s.screenshot("series_e2e.png")
             raise
         s.press(window, "Escape")
         check(proc.poll() is None, "Escape ended the program")
@@ -76,7 +63,7 @@ def series_sends_a_sent_batch_again():
         # shown for a sent batch).
         s.xdotool("key", "--delay", "100", "Tab", "Tab", "space")
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
-        after = tree(s.data)
+        after = file_tree(s.data)
         del after[os.path.join(s.data, "message.txt")]
         check(after == before, "the batches changed")
 

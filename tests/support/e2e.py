@@ -33,6 +33,17 @@ def read_text(path):
         return f.read().decode()
 
 
+def file_tree(root):
+    """Every file under root with its bytes and modification time."""
+    files = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[path] = (f.read(), os.stat(path).st_mtime_ns)
+    return files
+
+
 class Session:
     """A private Xvfb display (optionally with openbox) and private XDG
     folders. Use as a context manager."""
@@ -109,6 +120,13 @@ class Session:
         with open(self.settings_file, "wb") as f:
             f.write(("\r\n".join(lines) + "\r\n").encode())
 
+    def make_data_tree(self, used_lines=(), mtime=None):
+        """The data folder as the program makes it: the batch folders with
+        their "used" folders, and used.log holding used_lines."""
+        for sub in ("sent/used", "received/used"):
+            os.makedirs(os.path.join(self.data, sub), exist_ok=True)
+        write_lines(os.path.join(self.data, "used.log"), list(used_lines), mtime)
+
     def env(self, **extra):
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
@@ -171,7 +189,10 @@ class Session:
         self.xdotool("mousemove", "--window", window, str(x), str(y))
         self.xdotool("click", "1")
 
-    def screenshot(self, path):
+    def screenshot(self, name):
+        """Saves the screen as name in TMPDIR (default /tmp), to look at after
+        a failure."""
+        path = os.path.join(os.environ.get("TMPDIR", "/tmp"), name)
         subprocess.run(["import", "-window", "root", path], env=self.env(), check=False)
 
     @staticmethod
