@@ -33,9 +33,10 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool im
 # the binaries), lintian checks it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # The Windows build: mingw-w64 with posix threads, GoogleTest from source, and
-# Wine to run the tests (64-bit programs, so no wine32 is needed).
+# Wine to run the tests (64-bit programs, so no wine32 is needed); pefile reads
+# nordvane.exe's headers and resources; ImageMagick keeps pictures of windows.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth openbox xdotool
-                  x11-utils python3)
+                  x11-utils python3 python3-pefile imagemagick fonts-dejavu-core)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
@@ -53,4 +54,114 @@ fresh_wine_prefix() {
     mkdir -p "$1"
     wineboot -i >/dev/null 2>&1
     wineserver -w
+}
+
+# Qt for Windows: Debian's own qt6-base source, cross-built static with the
+# project's mingw-w64 toolchain file and Debian's Qt host tools (moc, uic,
+# rcc of the same Qt version). Only what Nordvane uses: Core, Gui, Widgets,
+# Test, the windows platform plugin and the Windows styles. The tablet
+# support is off because Debian's source leaves out the header it needs.
+WINDOWS_QT_VERSION=6.4.2
+WINDOWS_QT_PACKAGES=(dpkg-dev ninja-build cmake g++-mingw-w64-x86-64-posix qt6-base-dev
+                     qt6-base-dev-tools)
+WINDOWS_QT_OPTIONS=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DFEATURE_optimize_size=ON
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_opengl=OFF
+    -DINPUT_opengl=no -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+    -DFEATURE_direct2d=OFF -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF)
+
+# The folder the finished Qt lives in, outside the work tree, named by the Qt
+# version and a hash of the options.
+windows_qt_prefix() {
+    local key
+    key="$(printf '%s\n' "$WINDOWS_QT_VERSION" "${WINDOWS_QT_OPTIONS[@]}" | sha256sum | cut -c1-12)"
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/nordvane/qt-$WINDOWS_QT_VERSION-mingw-static-$key"
+}
+
+# Debian's source packages come from the archive the machine already uses:
+# each "deb" entry gets its "deb-src" twin.
+enable_debian_sources() {
+    if apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base'; then
+        return 0
+    fi
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Debian's source packages are not reachable: add a deb-src entry as root." >&2
+        exit 1
+    fi
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -e "$f" ] || continue
+        case "$f" in */nordvane-src-*) continue ;; esac
+        grep -q '^Types:.*\bdeb\b' "$f" || continue
+        sed -e 's/^Types:.*/Types: deb-src/' "$f" > "/etc/apt/sources.list.d/nordvane-src-$(basename "$f")"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -e "$f" ] || continue
+        case "$f" in */nordvane-src-*) continue ;; esac
+        grep -E '^deb ' "$f" | sed -e 's/^deb /deb-src /' > "/etc/apt/sources.list.d/nordvane-src-$(basename "$f")"
+    done
+    apt-get update -qq || apt-get update
+}
+
+# build_windows_qt: makes sure the Qt for Windows is in the cache and prints
+# its prefix. Built in a folder of its own beside the cache entry (an
+# interrupted build goes on from there next time), installed into a staging
+# folder and renamed into place only when whole.
+build_windows_qt() {
+    local prefix work host_version
+    prefix="$(windows_qt_prefix)"
+    if [ -d "$prefix" ]; then
+        echo "$prefix"
+        return 0
+    fi
+    ensure_packages "${WINDOWS_QT_PACKAGES[@]}" >&2
+    host_version="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)"
+    case "$host_version" in
+        "$WINDOWS_QT_VERSION"*) ;;
+        *) echo "Qt's host tools are $host_version, not $WINDOWS_QT_VERSION" >&2; exit 1 ;;
+    esac
+    work="$prefix.build"
+    mkdir -p "$work"
+    if [ ! -d "$work/src" ]; then
+        enable_debian_sources >&2
+        rm -rf "$work/fetch"
+        mkdir -p "$work/fetch"
+        (cd "$work/fetch" && apt-get source -qq "qt6-base=$host_version" >&2 2>/dev/null ||
+            apt-get source -qq qt6-base >&2)
+        local src=("$work"/fetch/qt6-base-*/)
+        [ -f "${src[0]}/CMakeLists.txt" ] || { echo "apt-get source qt6-base gave no source" >&2; exit 1; }
+        mv "${src[0]}" "$work/src"
+        rm -rf "$work/fetch"
+    fi
+    local start=$SECONDS
+    echo "Building Qt $WINDOWS_QT_VERSION for Windows into $prefix (about 40 minutes on two cores)" >&2
+    cmake -G Ninja -S "$work/src" -B "$work/build" \
+        -DCMAKE_TOOLCHAIN_FILE="$NORDVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${WINDOWS_QT_OPTIONS[@]}" >"$work/configure.log" 2>&1 ||
+        { tail -n 40 "$work/configure.log" >&2; exit 1; }
+    cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" 2>&1 ||
+        { tail -n 60 "$work/build.log" >&2; exit 1; }
+    rm -rf "$work/stage"
+    DESTDIR="$work/stage" cmake --install "$work/build" >"$work/install.log" 2>&1 ||
+        { tail -n 40 "$work/install.log" >&2; exit 1; }
+    mv "$work/stage$prefix" "$prefix"
+    sync -f "$prefix"
+    rm -rf "$work"
+    echo "Qt for Windows built in $((SECONDS - start)) s" >&2
+    echo "$prefix"
+}
+
+# build_windows_program DIR [cmake options...]: nordvane.exe with its dialogs,
+# cross-built in DIR against the Qt for Windows (built first when the cache
+# lacks it). scripts/windows and scripts/test both build this way.
+build_windows_program() {
+    local dir="$1" qt
+    shift
+    ensure_packages "${WINDOWS_PACKAGES[@]}"
+    qt="$(build_windows_qt)"
+    configure_and_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$NORDVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
+        -DNORDVANE_WINDOWS_QT="$qt" -DNORDVANE_GUI=ON -DNORDVANE_WERROR=ON "$@"
 }

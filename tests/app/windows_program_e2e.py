@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""nordvane.exe as an operator on Windows runs it, under Wine on a private
+Xvfb, with no window manager or with openbox: the settings in Wine's
+registry, MixW's log at a Windows path, mixw-sim.exe standing in for MixW.
+
+    windows_program_e2e.py (none | openbox) NORDVANE_EXE MIXW_SIM_EXE WIN_WINDOW_EXE
+                           [LINUX_NORDVANE]
+
+-send shows "Nordvane - Send", Send ALL hands MixW the whole batch through
+the Win32 bridge and Save stores it under %APPDATA%\\Nordvane; -receive
+stores a typed row; the Settings window's Save writes the registry; -series
+opens and closes. Without a window manager, -check and -export also run
+from a command prompt (wine cmd /c): their messages, exit statuses and,
+given a Linux build's nordvane, a Cabrillo log byte for byte the same as
+that program's on the same contest.
+
+WINEPREFIX names the prefix (shared with the build's other tests, which run
+one at a time): the test clears Nordvane's registry key and data folder in
+it before and after. NORDVANE_GRAB_DIR=folder keeps a picture of each window.
+"""
+import calendar
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "mixw"))
+import x_desktop  # noqa: E402
+from x_desktop import check, failures, slurp, start, started, wait_until  # noqa: E402
+from wine_desktop import (CHORD_KEYS, ready_id, start_desktop, wait_for_wineserver,  # noqa: E402
+                          windows_path)
+
+TIMEOUT = x_desktop.TIMEOUT = 30.0
+MODE, NORDVANE, SIM, WIN_WINDOW = sys.argv[1:5]
+LINUX_NORDVANE = sys.argv[5] if len(sys.argv) > 5 else ""
+KEY = "HKCU\\Software\\Kavrel\\Nordvane"
+LOG = "C:\\MixW\\N0NVX.log"
+
+
+def contact(call, hhmmss, nr):
+    return "N0NVX;%s;20250614%s;x;x;x;14025000;x;x;x;599;599;001;%s;tail" % (call, hhmmss, nr)
+
+
+CONTACTS = [contact("Q1AB", "091500", "017"), contact("Q2CD", "091700", "018"),
+            contact("Q2XYZ", "092000", "021")]
+BATCH = "QTC for Q1ABC\r\nQTC 1/2 1/2\r\n--\r\n0915-Q1AB-017\r\n0917-Q2CD-018\r\n"
+SEND_ALL = ("******  QTC  for  Q1ABC          QTC  1/2  1/2   ***  --   ***  "
+            "0915-Q1AB-017   ***  0917-Q2CD-018  ******\r\n")
+RECEIVED = "QTC from Q2XYZ\r\nQTC 3/10\r\n\r\n1512-Q3AB-123\r\n"
+
+
+def wine(env, *args, **kwargs):
+    return subprocess.run(["wine", *args], env=env, capture_output=True, timeout=120, **kwargs)
+
+
+def unix_path(env, windows):
+    out = subprocess.run(["winepath", "-u", windows], env=env, capture_output=True, text=True,
+                         timeout=60).stdout.strip()
+    check(out.startswith("/"), "winepath gave no Linux path for %s" % windows)
+    return out
+
+
+def write_crlf(path, lines, mtime=None):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode())
+    if mtime is not None:
+        os.utime(path, (mtime, mtime))
+
+
+def reg_file(path, log):
+    """The settings as a .reg file, in the form `reg import` (Wine) and the
+    Linux program's settings file both read."""
+    lines = ["Windows Registry Editor Version 5.00", "",
+             "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]",
+             '"QSOCount"=dword:0000000a', '"ContestStart"="2025-06-14 00:00"',
+             '"ContestEnd"="2025-06-15 23:59"', '"MixWWindowTitle"="MixW"',
+             '"MixWlog"="%s"' % log.replace("\\", "\\\\"), ""]
+    write_crlf(path, lines)
+
+
+class Desktop:
+    """Nordvane's windows on Wine's desktop, found and clicked as an
+    operator would: by title, at the place on the window."""
+
+    def __init__(self, env, folder):
+        self.env, self.folder = env, folder
+
+    def helper(self, *args):
+        return subprocess.run(["wine", WIN_WINDOW, *args], env=self.env, capture_output=True,
+                              text=True, timeout=60)
+
+    def origin(self, title, proc):
+        def shown():
+            if proc.poll() is not None:
+                raise RuntimeError("nordvane.exe ended (status %s) before %r was shown: %s"
+                                   % (proc.returncode, title, proc.stderr.read()))
+            out = self.helper("origin", title)
+            return tuple(int(n) for n in out.stdout.split()) if out.returncode == 0 else None
+        origin = wait_until(shown, "a window titled %r" % title)
+        self.grab(title)
+        return origin
+
+    def grab(self, title):
+        folder = os.environ.get("NORDVANE_GRAB_DIR")
+        if folder:
+            name = "%s-%s.png" % (MODE, title.replace(" ", "_"))
+            subprocess.run(["import", "-window", "root", os.path.join(folder, name)],
+                           env=self.env, check=False)
+
+    def click(self, origin, x, y):
+        subprocess.run(["xdotool", "mousemove", str(origin[0] + x), str(origin[1] + y),
+                        "click", "1"], env=self.env, check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "30", text], env=self.env, check=True)
+
+    def key(self, name):
+        subprocess.run(["xdotool", "key", name], env=self.env, check=True)
+
+    def wait_foreground(self, title):
+        wait_until(lambda: self.helper("foreground", title).returncode == 0,
+                   "%r to have the keyboard again" % title)
+
+
+def wait_exit(proc, what):
+    try:
+        code = proc.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise RuntimeError(what + ": nordvane.exe did not end")
+    check(code == 0, "%s: exit status %s" % (what, code))
+
+
+def send_all_and_save(desktop, data, transcript, keys):
+    proc = start(["wine", NORDVANE, "-send", "Q1ABC"], desktop.env, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE, text=True)
+    window = desktop.origin("Nordvane - Send", proc)
+    desktop.click(window, 304, 147)  # Send ALL
+    wait_until(lambda: slurp(transcript) == SEND_ALL,
+               "MixW transmitting the batch, got %r" % slurp(transcript))
+    wait_until(lambda: slurp(keys) == CHORD_KEYS, "the whole chord, got %r" % slurp(keys))
+    # The transmission is over when the dialog has the keyboard back.
+    desktop.wait_foreground("Nordvane - Send")
+    desktop.click(window, 261, 428)  # Save
+    wait_exit(proc, "-send")
+    check(sorted(os.listdir(os.path.join(data, "sent"))) == ["001_Q1ABC.txt", "used"],
+          "sent: %s" % os.listdir(os.path.join(data, "sent")))
+    check(slurp(os.path.join(data, "sent", "001_Q1ABC.txt")) == BATCH,
+          "the stored batch: %r" % slurp(os.path.join(data, "sent", "001_Q1ABC.txt")))
+    check(slurp(os.path.join(data, "used.log")) == "".join(c + "\r\n" for c in CONTACTS[:2]),
+          "used.log: %r" % slurp(os.path.join(data, "used.log")))
+
+
+def receive_a_row(desktop, data):
+    proc = start(["wine", NORDVANE, "-receive", "q2xyz"], desktop.env, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE, text=True)
+    window = desktop.origin("Nordvane - Receive", proc)
+    desktop.click(window, 148, 50)  # QTC no.
+    desktop.type("3/10")
+    desktop.click(window, 68, 106)  # UTC of row 1, then its call and number
+    desktop.type("1512")
+    desktop.key("Tab")
+    desktop.type("q3ab")
+    desktop.key("Tab")
+    desktop.type("123")
+    desktop.click(window, 194, 428)  # Save
+    wait_exit(proc, "-receive")
+    stored = os.path.join(data, "received", "001_Q2XYZ.txt")
+    check(slurp(stored) == RECEIVED, "the received batch: %r" % slurp(stored))
+
+
+def settings_save_writes_the_registry(desktop):
+    wine(desktop.env, "reg", "delete", KEY, "/f")
+    proc = start(["wine", NORDVANE], desktop.env, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE, text=True)
+    window = desktop.origin("Nordvane 0.1 Settings", proc)
+    desktop.click(window, 22 + 100 + 100, 112 + 16 + 20 + 10)  # the MixW log field
+    desktop.type(LOG)
+    desktop.click(window, 248 + 37, 400 + 12)  # Save
+    wait_exit(proc, "Settings")
+    out = wine(desktop.env, "reg", "query", KEY).stdout.decode(errors="replace")
+    for name, value in (("MixWlog", LOG), ("MixWWindowTitle", "MixW"), ("QSOCount", "0xa")):
+        check(any(line.split()[:1] == [name] and line.split()[-1] == value
+                  for line in out.splitlines()),
+              "the registry does not hold %s = %s: %r" % (name, value, out))
+
+
+def series_opens(desktop):
+    proc = start(["wine", NORDVANE, "-series"], desktop.env, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE, text=True)
+    desktop.origin("Nordvane - Stored QTCs", proc)
+    desktop.helper("close", "Nordvane - Stored QTCs")
+    wait_exit(proc, "-series")
+
+
+def from_a_command_prompt(env, data, folder):
+    """-check and -export from cmd: messages on the console, exit statuses,
+    and the Cabrillo log against the Linux program's on a copy of the same
+    contest."""
+    # The batches were saved just now; the contest was in 2025.
+    sent = calendar.timegm((2025, 6, 14, 9, 18, 0))
+    for name, when in (("sent/001_Q1ABC.txt", sent), ("received/001_Q2XYZ.txt", sent + 300)):
+        os.utime(os.path.join(data, name), (when, when))
+    linux_home = os.path.join(folder, "linux")
+    shutil.copytree(data, os.path.join(linux_home, "data", "Nordvane"), copy_function=shutil.copy2)
+
+    check_run = wine(env, "cmd", "/c", NORDVANE, "-check")
+    check(check_run.returncode == 0 and check_run.stdout == b"",
+          "-check: status %d, %r %r" % (check_run.returncode, check_run.stdout, check_run.stderr))
+    export_run = wine(env, "cmd", "/c", NORDVANE, "-export", "C:\\contest.cbr")
+    check(export_run.returncode == 0,
+          "-export: status %d, %r" % (export_run.returncode, export_run.stderr))
+    message = export_run.stdout.decode(errors="replace")
+    check("contest.cbr" in message, "-export said %r" % message)
+    cabrillo = unix_path(env, "C:\\contest.cbr")
+    written = open(cabrillo, "rb").read() if os.path.exists(cabrillo) else b""
+    check(b"QTC: " in written and written.endswith(b"END-OF-LOG:\r\n"),
+          "the Cabrillo log: %r" % written[-300:])
+    # Unknown option: the usage error on the console, status 2.
+    bad = wine(env, "cmd", "/c", NORDVANE, "-check", "extra")
+    check(bad.returncode != 0, "-check with an extra argument: status 0")
+
+    if not LINUX_NORDVANE:
+        return
+    linux_env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(linux_home, "config"),
+                     XDG_DATA_HOME=os.path.join(linux_home, "data"), HOME=linux_home,
+                     QT_QPA_PLATFORM="offscreen")
+    linux_log = os.path.join(linux_home, "N0NVX.log")
+    write_crlf(linux_log, CONTACTS)
+    reg_file(os.path.join(linux_home, "config", "Kavrel", "Nordvane.reg"), linux_log)
+    linux_cbr = os.path.join(linux_home, "contest.cbr")
+    linux_run = subprocess.run([LINUX_NORDVANE, "-export", linux_cbr], env=linux_env,
+                               capture_output=True, timeout=60)
+    check(linux_run.returncode == 0, "Linux -export: status %d" % linux_run.returncode)
+    linux_written = open(linux_cbr, "rb").read() if os.path.exists(linux_cbr) else b""
+    check(written == linux_written,
+          "the Cabrillo logs differ:\n%r\n%r" % (written, linux_written))
+    check(sorted(os.listdir(os.path.join(data, "sent", "used"))) ==
+          sorted(os.listdir(os.path.join(linux_home, "data", "Nordvane", "sent", "used"))),
+          "the two exports moved different batches")
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="nordvane-exe-")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY")}
+    env.setdefault("WINEDEBUG", "-all")
+    env["HOME"] = folder
+    try:
+        wait_for_wineserver(env)
+        start_desktop(env, MODE)
+        data = os.path.join(unix_path(env, "C:\\users\\%s\\AppData\\Roaming" % wine(
+            env, "cmd", "/c", "echo", "%USERNAME%").stdout.decode().strip()), "Nordvane")
+        shutil.rmtree(data, ignore_errors=True)
+        wine(env, "reg", "delete", KEY, "/f")
+        write_crlf(unix_path(env, LOG), CONTACTS)
+        reg_file(os.path.join(folder, "settings.reg"), LOG)
+        imported = wine(env, "reg", "import", windows_path(os.path.join(folder, "settings.reg")))
+        check(imported.returncode == 0, "reg import: %r" % imported.stderr)
+
+        transcript = os.path.join(folder, "transcript")
+        keys = os.path.join(folder, "keys")
+        sim = start(["wine", SIM, "--title", "MixW 3.2 - N0NVX", "--message",
+                     windows_path(os.path.join(data, "message.txt")), "--transcript",
+                     windows_path(transcript), "--keys", windows_path(keys)], env,
+                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        ready_id(sim, "mixw-sim")
+        desktop = Desktop(env, folder)
+        send_all_and_save(desktop, data, transcript, keys)
+        receive_a_row(desktop, data)
+        series_opens(desktop)
+        if MODE == "none":
+            from_a_command_prompt(env, data, folder)
+        settings_save_writes_the_registry(desktop)
+        sim.stdin.write("quit\n")
+        sim.stdin.close()
+        sim.wait(TIMEOUT)
+        shutil.rmtree(data, ignore_errors=True)
+        wine(env, "reg", "delete", KEY, "/f")
+    except Exception as e:  # a broken run is a failed test, with its reason
+        failures.append(str(e))
+        print("FAIL:", e, flush=True)
+    finally:
+        for p in reversed(started):
+            if p.poll() is None and p.args[0] != "Xvfb":
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        wait_for_wineserver(env)
+        for p in started:
+            if p.poll() is None:
+                p.terminate()
+                p.wait(5)
+        shutil.rmtree(folder, ignore_errors=True)
+    if failures:
+        sys.exit(1)
+    print("ok")
+
+
+main()
