@@ -61,6 +61,8 @@ fresh_wine_prefix() {
 # rcc of the same Qt version). Only what Nordvane uses: Core, Gui, Widgets,
 # Test, the windows platform plugin and the Windows styles. The tablet
 # support is off because Debian's source leaves out the header it needs.
+# Direct2D stays on: without it Qt 6.4 leaves the DirectWrite font database
+# out of Gui while the windows platform plugin still calls it.
 WINDOWS_QT_VERSION=6.4.2
 WINDOWS_QT_PACKAGES=(dpkg-dev ninja-build cmake g++-mingw-w64-x86-64-posix qt6-base-dev
                      qt6-base-dev-tools)
@@ -68,7 +70,7 @@ WINDOWS_QT_OPTIONS=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DFEATURE
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_opengl=OFF
     -DINPUT_opengl=no -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
-    -DFEATURE_direct2d=OFF -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_tabletevent=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF)
 

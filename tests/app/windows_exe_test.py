@@ -16,6 +16,7 @@ SYSTEM_DLLS = {
     "ole32.dll", "oleaut32.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
     "userenv.dll", "uxtheme.dll", "version.dll", "winmm.dll", "ws2_32.dll", "wtsapi32.dll",
     "mpr.dll", "authz.dll", "rpcrt4.dll", "crypt32.dll", "bcrypt.dll", "opengl32.dll",
+    "shcore.dll", "d2d1.dll", "d3d12.dll", "dcomp.dll",
 }
 RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
 
@@ -39,7 +40,10 @@ def version_strings(pe):
 
 def main():
     exe, version = sys.argv[1], sys.argv[2]
-    pe = pefile.PE(exe)
+    pe = pefile.PE(exe, fast_load=True)
+    pe.parse_data_directories(directories=[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"],
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
     check(pe.OPTIONAL_HEADER.Subsystem == pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"],
           "the subsystem is %d, not Windows GUI" % pe.OPTIONAL_HEADER.Subsystem)
     check(pe.FILE_HEADER.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"],

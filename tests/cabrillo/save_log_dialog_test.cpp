@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 using namespace nordvane;
@@ -101,6 +103,15 @@ class SaveLogDialogTest : public QObject {
             save_mode = d.acceptMode() == QFileDialog::AcceptSave;
             return QStringLiteral("/chosen/file.cbr");
         };
+#ifdef _WIN32
+        // Windows: the Desktop folder of the operator's profile.
+        const std::filesystem::path desktop = env->root() / "profile" / "Desktop";
+        std::filesystem::create_directories(desktop);
+        const QString expected_folder =
+            QDir::fromNativeSeparators(QString::fromStdString(from_path(desktop)));
+#else
+        const QString expected_folder = QString::fromStdString(from_path(env->root() / "Desktop"));
+#endif
         Tsave_log_f dialog(nullptr);
         QCOMPARE(dialog.get_file_path(), QStringLiteral("/chosen/file.cbr"));
         QCOMPARE(title, QStringLiteral("Select file"));
@@ -108,7 +119,7 @@ class SaveLogDialogTest : public QObject {
                                        QStringLiteral("All files (*.*)")}));
         QCOMPARE(selected, QStringLiteral("Cabrillo files (*.cbr)"));
         QCOMPARE(suffix, QStringLiteral("cbr"));
-        QCOMPARE(folder, QString::fromStdString(from_path(env->root() / "Desktop")));
+        QCOMPARE(folder, expected_folder);
         QVERIFY(!confirm);
         QVERIFY(save_mode);
     }

@@ -5,11 +5,11 @@
 #include "gui/app_end.h"
 #include "gui/message_box.h"
 #include "settings/about_dialog.h"
-#include "settings/reg_file_store.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 #include "support/gui_test_support.h"
+#include "support/raw_settings.h"
 #include "support/temp_env.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ class SettingsDialogTest : public QObject {
     std::unique_ptr<test::TempEnv> env;
     fs::path log;
 
-    std::string settings_bytes() const { return test::slurp(env->settings_file()); }
+    std::string settings_bytes() const { return test::settings_snapshot(); }
     void place(const char* relative, const std::string& content = "QTC\r\n") {
         test::spit(env->data() / relative, content);
     }
@@ -225,8 +225,7 @@ class SettingsDialogTest : public QObject {
         QLocale::setDefault(previous);
         QVERIFY(boxes.shown().empty());
         QVERIFY(app_end_requested());
-        const auto values = RegFileSettingsStore::parse(settings_bytes(), "settings");
-        QCOMPARE(values.size(), std::size_t(5));
+        QCOMPARE(test::setting_names().size(), std::size_t(5));
         QCOMPARE(read_reg_int(kQSOCount), 0);
         QCOMPARE(read_reg_string(kContestStart), std::string("2025-03-07 09:05"));
         QCOMPARE(read_reg_string(kContestEnd), std::string("2025-03-08 21:00"));

@@ -56,11 +56,15 @@ class ScriptedDesktop : public Desktop {
 
 // Runs the Qt Test class on the offscreen platform with no display named:
 // the dialogs under test transmit, and the bridge looks for MixW's window on
-// the display, so these tests must never press keys on a real desktop.
+// the display, so these tests must never press keys on a real desktop. The
+// Windows build's tests run on Qt's windows platform instead, as the program
+// does, on a private Wine desktop of their own with no MixW on it.
 template <typename Test> int run_without_desktop(int argc, char** argv) {
+#ifndef _WIN32
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
     Test test;
     return QTest::qExec(&test, argc, argv);

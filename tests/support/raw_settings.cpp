@@ -63,6 +63,30 @@ std::vector<std::string> setting_names() {
     return names;
 }
 
+std::string settings_snapshot() {
+    std::string snapshot;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return snapshot;
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        DWORD size = 16384;
+        DWORD type = 0;
+        BYTE data[65536];
+        DWORD data_size = sizeof data;
+        if (RegEnumValueW(key, i, name, &size, nullptr, &type, data, &data_size) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        snapshot += utf16_to_utf8(std::u16string(name, name + size)) + '\0' +
+                    std::to_string(type) + '\0' +
+                    std::string(reinterpret_cast<const char*>(data), data_size) + '\n';
+    }
+    RegCloseKey(key);
+    return snapshot;
+}
+
 void put_raw_setting(const std::string& name, const RegValue& value) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -103,6 +127,10 @@ std::vector<std::string> setting_names() {
         }
     }
     return names;
+}
+
+std::string settings_snapshot() {
+    return settings_key_exists() ? read_file(default_settings_file_path()) : std::string();
 }
 
 void put_raw_setting(const std::string& name, const RegValue& value) {

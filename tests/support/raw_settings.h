@@ -16,6 +16,9 @@ bool settings_key_exists();
 void remove_settings_key();
 // The names of the values in the key, in the key's order.
 std::vector<std::string> setting_names();
+// Everything the key holds, to compare before and after: the settings file's
+// bytes, or on Windows each value's name, type and data.
+std::string settings_snapshot();
 // Creates the key when it is missing and stores the value as given: text as
 // UTF-8 for the string types (stored with its terminating NUL in the
 // registry), the raw bytes for every other type.
