@@ -183,6 +183,14 @@ TEST_F(MixwLogTest, malformedLineAnywhereFailsTheWholeReadNamingFileAndLine) {
         {contact("Q1AA", "20200614180000", "1", "2147483648"),
          "line 2: \"2147483648\" is an invalid integer"},
         {"a;b;c;d;e;f;g;h;i", "line 2: the line has 9 fields; a contact line has at least 14"},
+        // Bytes that cannot be shown are escaped, and the message goes on.
+        {contact("Q1AA", std::string("2025061\0"
+                                     "180000",
+                                     14)),
+         "line 2: \"1\\x00\" is an invalid integer"},
+        {contact("Q1AA", "20250230\x01\x7f"
+                         "0000"),
+         "line 2: \"\\x01\\x7f\" is an invalid integer"},
     };
     for (const Case& c : cases) {
         write_log({contact("Q1OK", "20250614181000"), c.line});
