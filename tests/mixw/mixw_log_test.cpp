@@ -216,14 +216,18 @@ TEST_F(MixwLogTest, unreadableFilesFailInBothModesNamingThePath) {
     write_log({contact("Q1AA", "20250614181000")});
     const std::string used = from_path(env.data() / "used.log");
     std::filesystem::remove(used);
-    EXPECT_EQ(message_of(false), "Unable to open file \"" + used + "\"");
-    EXPECT_EQ(message_of(true), "Unable to open file \"" + used + "\"");
+    const std::string missing = test::open_failure_reason(used);
+#ifndef _WIN32
+    EXPECT_EQ(missing, "No such file or directory");
+#endif
+    EXPECT_EQ(message_of(false), "Unable to open file \"" + used + "\": " + missing);
+    EXPECT_EQ(message_of(true), "Unable to open file \"" + used + "\": " + missing);
 
     create_data_folders();
     std::filesystem::remove(log);
-    EXPECT_EQ(message_of(true), "Unable to open file \"" + from_path(log) + "\"");
+    EXPECT_EQ(message_of(true), "Unable to open file \"" + from_path(log) + "\": " + missing);
     write_reg_string(kMixWlog, "");
-    EXPECT_EQ(message_of(false), "Unable to open file \"\"");
+    EXPECT_EQ(message_of(false), "Unable to open file \"\": " + test::open_failure_reason(""));
 
 #ifndef _WIN32
     // Not a file at all: a FIFO without a writer, an endless device, a
