@@ -200,6 +200,7 @@ class SendDialogTest : public QObject {
     void pastedCallReachesTheFilesWithoutControlCharacters();
     void requestsDuringASendStartNothing_data();
     void requestsDuringASendStartNothing();
+    void saveOfContactsAnotherSendSavedIsRefused();
 };
 
 // Stores batches as "folder/CALL:n ...": a batch of n QTC lines (and a "--"
@@ -912,6 +913,51 @@ void SendDialogTest::requestsDuringASendStartNothing() {
     desktop.reset();
     env.boxes.pump = nullptr;
     QVERIFY(!windows.log.empty() || !env.boxes.shown().empty() || app_end_requested());
+}
+
+// Two Send windows offer the same contacts; the first to save stores them.
+// The other's Save stores nothing, says why and goes back to no batch, with
+// the contacts left counted; Generate and Save then store those.
+void SendDialogTest::saveOfContactsAnotherSendSavedIsRefused() {
+    const std::vector<std::string> lines = contacts(12);
+    Env env(5, lines);
+    TSend& first = env.open(QStringLiteral("Q1ABC"));
+    TSend second(nullptr, QStringLiteral("Q2XYZ"));
+    second.show();
+    QCOMPARE(env.rows().mid(0, 5), expected_rows(lines, 0, 5));
+
+    QTest::mouseClick(second.findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+    QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q2XYZ.txt"});
+    reset_app_end_for_testing();
+
+    env.click("btnSave");
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+    QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(env.boxes.shown()[0].flags, 16);
+    QCOMPARE(env.boxes.shown()[0].text,
+             QStringLiteral("Nothing was saved: another Send window has saved a batch with these "
+                            "contacts in the meantime: ") +
+                 expected_rows(lines, 0, 5).join(QStringLiteral(", ")) +
+                 QStringLiteral(". Generate a new batch from the contacts left, send it and "
+                                "save it."));
+    QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q2XYZ.txt"});
+    QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 5}));
+    QVERIFY(!app_end_requested());
+    QVERIFY(first.isVisible());
+    QVERIFY(!env.button("btnSave")->isEnabled());
+    QVERIFY(!env.button("btnSendAll")->isEnabled());
+    QVERIFY(env.enabled_send_buttons().isEmpty());
+    QCOMPARE(env.rows().mid(0, 5), QStringList(5, QStringLiteral("--")));
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
+    QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (7 found in log)"));
+
+    env.click("btnGenerate");
+    QCOMPARE(env.rows().mid(0, 5), expected_rows(lines, 5, 5));
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for Q1ABC\r\nQTC 2/5 2/5"));
+    env.click("btnSave");
+    QVERIFY(app_end_requested());
+    QCOMPARE(file_lines(env.data("sent/002_Q1ABC.txt")).mid(3), expected_rows(lines, 5, 5));
+    QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 10}));
 }
 
 } // namespace nordvane

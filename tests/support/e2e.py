@@ -161,20 +161,23 @@ class Session:
         out = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True)
         return out.stdout.strip()
 
-    def find_windows(self, name):
-        """Visible windows whose title matches the regular expression."""
-        out = self.xdotool("search", "--onlyvisible", "--name", name)
+    def find_windows(self, name, pid=None):
+        """Visible windows whose title matches the regular expression; with
+        pid, only those of that process."""
+        out = self.xdotool("search", "--all", "--onlyvisible",
+                           *(["--pid", str(pid)] if pid else []), "--name", name)
         return [w for w in out.split() if w]
 
-    def wait_window(self, name, timeout=30, proc=None):
+    def wait_window(self, name, timeout=30, proc=None, own=False):
         """The first visible window whose title matches; with proc, fails early
-        (showing its output) when that process ends first."""
+        (showing its output) when that process ends first, and with own, takes
+        only a window of that process."""
         def found():
             if proc is not None and proc.poll() is not None:
                 out, err = proc.communicate()
                 raise TestFailure("the program ended with %s before a window titled %r "
                                   "appeared: %s %s" % (proc.returncode, name, out, err))
-            return (self.find_windows(name) or [None])[0]
+            return (self.find_windows(name, proc.pid if own else None) or [None])[0]
         return self.wait_for(found, timeout, "no window titled %r appeared" % name)
 
     def window_name(self, window):
