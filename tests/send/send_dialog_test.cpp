@@ -201,6 +201,7 @@ class SendDialogTest : public QObject {
     void requestsDuringASendStartNothing_data();
     void requestsDuringASendStartNothing();
     void saveOfContactsAnotherSendSavedIsRefused();
+    void buttonsLookDisabledWhileASendRuns();
 };
 
 // Stores batches as "folder/CALL:n ...": a batch of n QTC lines (and a "--"
@@ -958,6 +959,57 @@ void SendDialogTest::saveOfContactsAnotherSendSavedIsRefused() {
     QVERIFY(app_end_requested());
     QCOMPARE(file_lines(env.data("sent/002_Q1ABC.txt")).mid(3), expected_rows(lines, 5, 5));
     QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 10}));
+}
+
+// While a send runs the dialog's buttons are disabled, so the operator sees
+// that a click does nothing; afterwards each is as it was and the focus is
+// back on the button that was clicked. No text field gains or loses the focus
+// on the way.
+void SendDialogTest::buttonsLookDisabledWhileASendRuns() {
+    Env env(3, contacts(5));
+    TSend& dialog = env.open(QStringLiteral("Q1ABC"));
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QStringList enabled_before;
+    for (const QPushButton* b : buttons) {
+        if (b->isEnabled()) {
+            enabled_before << b->objectName();
+        }
+    }
+    QVERIFY(enabled_before.contains(QStringLiteral("btnSend3")));
+    QVERIFY(!enabled_before.contains(QStringLiteral("btnSend4")));
+
+    test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+    const test::InstalledWindows desktop(windows);
+    QStringList enabled_during;
+    QStringList fields_focused;
+    windows.after_call = [&](const std::string& call_made) {
+        if (call_made == "SendInput 7B down") {
+            for (const QPushButton* b : buttons) {
+                if (b->isEnabled()) {
+                    enabled_during << b->objectName();
+                }
+            }
+        }
+        QWidget* focus = dialog.focusWidget();
+        if (focus != nullptr && focus != &dialog && qobject_cast<QPushButton*>(focus) == nullptr) {
+            fields_focused << focus->objectName();
+        }
+    };
+    QPushButton* send2 = env.send_button(2);
+    send2->setFocus();
+    QTest::mouseClick(send2, Qt::LeftButton);
+    QVERIFY(windows.log.size() > 6);
+    QCOMPARE(enabled_during, QStringList());
+    QCOMPARE(fields_focused, QStringList());
+
+    QStringList enabled_after;
+    for (const QPushButton* b : buttons) {
+        if (b->isEnabled()) {
+            enabled_after << b->objectName();
+        }
+    }
+    QCOMPARE(enabled_after, enabled_before);
+    QCOMPARE(dialog.focusWidget(), send2);
 }
 
 } // namespace nordvane
