@@ -22,7 +22,7 @@ class Transmission {
 };
 
 // What runs as a transmission begins (true) and once it is over (false),
-// after transmission_running() has turned false: the GUI shows its buttons
+// after transmission_running() has turned false: the GUI shows its windows
 // disabled meanwhile. It must not throw. nullptr installs nothing.
 void set_transmission_watcher(std::function<void(bool running)> watcher);
 

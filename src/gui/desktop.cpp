@@ -82,7 +82,7 @@ Desktop& desktop() {
 void set_desktop(Desktop* desktop) {
     g_desktop = desktop;
     set_event_pump([] { nordvane::desktop().process_events(); });
-    set_transmission_watcher(show_buttons_while_sending);
+    set_transmission_watcher(show_windows_while_sending);
 }
 
 } // namespace nordvane

@@ -716,9 +716,10 @@ void ReceiveDialogTest::leavingAUtcOfTwoDigitsFillsTheHour() {
              "QTC from Q2XYZ\r\nQTC 1/1\r\n\r\n2359-Q3AB-1\r\n0001-Q3AC-2\r\n0007-Q3AD-3\r\n");
 }
 
-// While an AGN request goes out every button is disabled, so the operator
-// sees that a click does nothing; afterwards they are back, and so is the
-// focus on the button pressed, with no field gaining or losing it between.
+// While an AGN request goes out the dialog is disabled, every button
+// greyed, so the operator sees that a click does nothing; afterwards they are
+// back, and so is the focus on the button pressed, with no field gaining or
+// losing it between.
 void ReceiveDialogTest::buttonsLookDisabledWhileASendRuns() {
     Env env;
     TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));

@@ -961,10 +961,10 @@ void SendDialogTest::saveOfContactsAnotherSendSavedIsRefused() {
     QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 10}));
 }
 
-// While a send runs the dialog's buttons are disabled, so the operator sees
-// that a click does nothing; afterwards each is as it was and the focus is
-// back on the button that was clicked. No text field gains or loses the focus
-// on the way.
+// While a send runs the dialog is disabled, its buttons greyed, so the
+// operator sees that a click does nothing; afterwards each button is as it
+// was and the focus is back on the button that was clicked. No text field
+// gains or loses the focus on the way.
 void SendDialogTest::buttonsLookDisabledWhileASendRuns() {
     Env env(3, contacts(5));
     TSend& dialog = env.open(QStringLiteral("Q1ABC"));
@@ -982,8 +982,10 @@ void SendDialogTest::buttonsLookDisabledWhileASendRuns() {
     const test::InstalledWindows desktop(windows);
     QStringList enabled_during;
     QStringList fields_focused;
+    bool window_enabled_during = true;
     windows.after_call = [&](const std::string& call_made) {
         if (call_made == "SendInput 7B down") {
+            window_enabled_during = dialog.isEnabled();
             for (const QPushButton* b : buttons) {
                 if (b->isEnabled()) {
                     enabled_during << b->objectName();
@@ -1000,6 +1002,7 @@ void SendDialogTest::buttonsLookDisabledWhileASendRuns() {
     QTest::mouseClick(send2, Qt::LeftButton);
     QVERIFY(windows.log.size() > 6);
     QCOMPARE(enabled_during, QStringList());
+    QVERIFY(!window_enabled_during);
     QCOMPARE(fields_focused, QStringList());
 
     QStringList enabled_after;
@@ -1009,6 +1012,7 @@ void SendDialogTest::buttonsLookDisabledWhileASendRuns() {
         }
     }
     QCOMPARE(enabled_after, enabled_before);
+    QVERIFY(dialog.isEnabled());
     QCOMPARE(dialog.focusWidget(), send2);
 }
 

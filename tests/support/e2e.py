@@ -201,7 +201,7 @@ class Session:
     def wait_send_over(self, window, button, timeout=20):
         """Waits until a send from the window is over, as an operator sees it:
         the window has the keyboard back and the button no longer looks
-        disabled (while a send runs the buttons do, and a click is dropped)."""
+        disabled (while a send runs the window is, and a click is dropped)."""
         self.wait_for(lambda: self.xdotool("getwindowfocus") == window and
                       self.looks_enabled(window, button), timeout,
                       "the send from window %s did not end" % window)
