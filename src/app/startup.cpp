@@ -7,6 +7,7 @@
 #include "gui/app_end.h"
 #include "gui/desktop.h"
 #include "gui/message_box.h"
+#include "gui/sending_look.h"
 #include "receive/receive_dialog.h"
 #include "send/send_dialog.h"
 #include "series/series_dialog.h"
@@ -89,6 +90,8 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
     set_desktop(nullptr);
     OperatorInputFilter operator_input;
     app.installEventFilter(&operator_input);
+    SendingInputFilter sending_input;
+    app.installNativeEventFilter(&sending_input);
 
     std::unique_ptr<QWidget> dialog;
     std::unique_ptr<TAbout> about;

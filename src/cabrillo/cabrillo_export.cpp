@@ -10,7 +10,9 @@
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -80,9 +82,13 @@ void flush_batch_folders() {
 CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& header,
                        std::vector<std::string>& qso_lines) {
     CbrResult result;
+    // A Send saving meanwhile waits, so it finds every sent batch in one of
+    // its two folders.
+    const std::unique_ptr<FileLock> lock = lock_data_folder(LockNeed::IfPossible);
     result.conflicts = heal_doubled_batches();
     std::string output = join_lines_crlf(header);
     std::vector<std::string> findings;
+    std::optional<bool> leftovers;
     QtcMatcher matcher; // last export's batches return from "used"
     try {
         qso_lines = read_mixw_log(false);
@@ -110,7 +116,10 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
         write_file_atomic(path, output);
         // The log is written: the check tells what it finds, it stops nothing.
         try {
-            findings = check_stored_batches(matcher.take_stored_batches());
+            const std::vector<StoredBatch> stored = matcher.take_stored_batches();
+            leftovers = std::any_of(stored.begin(), stored.end(),
+                                    [](const StoredBatch& b) { return !b.placed; });
+            findings = check_stored_batches(stored);
         } catch (const std::exception& e) {
             findings = {std::string("The stored QTCs could not be checked: ") + e.what()};
         }
@@ -124,7 +133,10 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
     matcher.complete_returns();
     flush_batch_folders();
 
-    result.leftovers = count_files("sent") >= 1 || count_files("received") >= 1;
+    // A batch placed but not moved is in the log all the same; without the
+    // check, what is left in the kind folders tells.
+    result.leftovers =
+        leftovers ? *leftovers : count_files("sent") >= 1 || count_files("received") >= 1;
     result.findings = std::move(findings);
     return result;
 }

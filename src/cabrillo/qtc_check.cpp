@@ -19,11 +19,11 @@ namespace {
 constexpr std::size_t kFirstQtc = 3;
 
 std::string file_label(const StoredBatch& b) {
-    return std::string(kind_folder_name(b.kind)) + "/" + b.name;
+    return std::string(kind_folder_name(b.kind)) + "/" + printable(b.name);
 }
 
 void append_line_label(std::string& text, const StoredBatch& b, std::size_t index) {
-    text.append(kind_folder_name(b.kind)).append("/").append(b.name).append(" line ");
+    text.append(kind_folder_name(b.kind)).append("/").append(printable(b.name)).append(" line ");
     text.append(std::to_string(index + 1));
 }
 
@@ -166,6 +166,9 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
         if (!b.placed) {
             findings.push_back(file_label(b) +
                                ": placed under no contact, so it is not in the log");
+        } else if (!b.move_error.empty()) {
+            findings.push_back(file_label(b) + ": placed in the log, but not moved into " +
+                               kind_folder_name(b.kind) + "/used: " + b.move_error);
         }
     }
 
@@ -224,9 +227,9 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
                 continue;
             }
             if (station && same_ascii_letters(trim_blanks(s.call), *station)) {
-                findings.push_back(line_label(b, i) + ": QTC " + b.lines[i] +
-                                   " reports the contact with " + *station + " back to " +
-                                   *station);
+                findings.push_back(line_label(b, i) + ": QTC " + printable(b.lines[i]) +
+                                   " reports the contact with " + printable(*station) +
+                                   " back to " + printable(*station));
             }
             const std::uint32_t key = keys.number(s.text);
             if (key == key_count.size()) {
@@ -257,7 +260,7 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
         }
     }
     for (const auto& [key, where] : repeats) {
-        findings.push_back("QTC " + std::string(keys.text(key)) +
+        findings.push_back("QTC " + printable(keys.text(key)) +
                            " is sent more than once: " + where);
     }
 
@@ -270,7 +273,7 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
     std::sort(busy.begin(), busy.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [call, c] : busy) {
-        findings.push_back(std::string(call) + ": " + std::to_string(c.sent + c.received) +
+        findings.push_back(printable(call) + ": " + std::to_string(c.sent + c.received) +
                            " QTCs exchanged (" + std::to_string(c.sent) + " sent, " +
                            std::to_string(c.received) + " received), more than " +
                            std::to_string(kMaxQtcsPerStation));

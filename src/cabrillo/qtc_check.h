@@ -17,6 +17,7 @@ struct StoredBatch {
     std::string station;            // of its name (taken from the name when empty)
     bool batch = true;              // false: no batch file (another extension, no station)
     bool placed = false;            // its QTC: lines stand under a contact of the log
+    std::string move_error;         // placed, but not moved into "used": the reason
     std::vector<std::string> lines; // the file's lines
     std::string read_error;         // why the lines could not be read, if they could not
 };
@@ -27,6 +28,7 @@ inline constexpr std::size_t kShownFindings = 20;
 // What a log checker will question in the stored batches, one text per
 // finding, files named "sent/003_Q1ABC.txt" after their kind folder:
 // - a batch placed under no contact (any file left in a kind folder);
+// - a batch placed in the log but not moved into "used", with the reason;
 // - a file that cannot be read;
 // - line 2 without a group number k/n, or n unlike the number of QTC lines;
 // - placeholder lines ("--" or empty) in place of QTCs;

@@ -132,8 +132,8 @@ std::vector<std::string> qtc_to_cbr(const std::string& path, BatchKind kind, con
     return qtc_to_cbr(read_lines(path), kind, q);
 }
 
-bool move_batch_file(const std::string& from_folder, const std::string& name,
-                     const std::string& to_folder) {
+FileResult move_batch_file(const std::string& from_folder, const std::string& name,
+                           const std::string& to_folder) {
     return rename_no_replace(to_path(join_path(from_folder, name)),
                              to_path(join_path(to_folder, name)));
 }
@@ -251,6 +251,7 @@ std::vector<StoredBatch> QtcMatcher::take_stored_batches() {
             for (Batch& batch : batches) {
                 StoredBatch b = stored_file(kind, std::move(batch.name), true, batch.placed);
                 b.station = call;
+                b.move_error = std::move(batch.move_error);
                 if (batch.loaded) {
                     b.lines = std::move(batch.lines);
                 } else {
@@ -373,21 +374,19 @@ std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
     Batch& chosen = *candidates[static_cast<std::size_t>(best)];
     std::vector<std::string> result = qtc_to_cbr(chosen.lines, kind, q);
     if (!move_files_) {
-        // In thought: a move into "used" fails on a name taken there, which
-        // the file system decides (letter case counts or not).
-        std::error_code ec;
-        chosen.placed = chosen.returned != kNone ||
-                        !fs::exists(fs::symlink_status(
-                            to_path(join_path(used_folder_path(kind), chosen.name)), ec));
+        // In thought: its lines are in the log whether it could move or not.
+        chosen.placed = true;
     } else if (chosen.returned != kNone) {
         // Returned from "used" in thought only: it is there already.
         returned_[chosen.returned].placed = true;
         chosen.placed = true;
     } else {
-        // A file that cannot be moved stays in its folder, where a later
-        // contact may place it again.
-        chosen.placed =
+        // Its lines are in the log whether it moves or not; one that cannot
+        // move stays in its folder, placed, and says why.
+        const FileResult moved =
             move_batch_file(kind_folder_path(kind), chosen.name, used_folder_path(kind));
+        chosen.placed = true;
+        chosen.move_error = moved.reason;
     }
     return result;
 }

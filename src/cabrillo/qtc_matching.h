@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cabrillo/qtc_check.h"
+#include "common/file_system.h"
 #include "common/timestamp.h"
 #include "mixw/mixw_log.h"
 #include "store/data_store.h"
@@ -51,9 +52,9 @@ std::vector<std::string> qtc_to_cbr(const std::string& path, BatchKind kind, con
 bool is_placeable_batch(const std::vector<std::string>& batch_lines);
 
 // Moves a file into another folder under the same name, never replacing a file
-// there. False when the file stays where it is.
-bool move_batch_file(const std::string& from_folder, const std::string& name,
-                     const std::string& to_folder);
+// there. Fails, with the system's reason, when the file stays where it is.
+FileResult move_batch_file(const std::string& from_folder, const std::string& name,
+                           const std::string& to_folder);
 
 // Places the stored batches under the contacts of one export. A batch belongs
 // to the contact with its station nearest in time: a contact takes the nearest
@@ -72,8 +73,8 @@ bool move_batch_file(const std::string& from_folder, const std::string& name,
 // moves the others. An export over unchanged files moves nothing.
 //
 // A matcher that moves no files places the batches in thought only, as the
-// export would: a batch whose name a file left in "used" takes could not move
-// there and stays unplaced. For the check before sending the log.
+// export would: a placed batch is in the log whether it could move into
+// "used" or not. For the check before sending the log.
 class QtcMatcher {
   public:
     // Returns last export's batches (see above) and indexes the kind folders.
@@ -87,7 +88,9 @@ class QtcMatcher {
 
     // The QTC: lines of the batch in the kind folder placed on contact q (its
     // raw log line given as line); none when no batch belongs to it. Moves the
-    // chosen file into "used".
+    // chosen file into "used"; a file that cannot be moved is placed all the
+    // same (its lines are in the log) and its stored batch tells why it was
+    // not moved.
     std::vector<std::string> get_matching_qtc(const QSO& q, const std::string& line,
                                               BatchKind kind);
     // The same for the contact at this place of qso_lines.
@@ -123,6 +126,7 @@ class QtcMatcher {
         bool placed = false;
         bool loaded = false;
         std::vector<std::string> lines;
+        std::string move_error; // why it is placed but not in "used"
     };
     struct Returned {
         BatchKind kind;

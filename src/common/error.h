@@ -11,7 +11,8 @@ class Error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string quoted(const std::string& text); // "text"
+// "text", its control bytes written as \xNN (see printable in strings.h).
+std::string quoted(const std::string& text);
 
 // The failure when the environment variable that names the user's home
 // folder (HOME, or USERPROFILE on Windows) is missing or empty: the program

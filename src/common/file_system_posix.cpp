@@ -3,11 +3,32 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace nordvane {
+
+std::string system_reason(int code) {
+    char buffer[256] = {};
+    // The GNU strerror_r returns the text, which may lie elsewhere.
+    const char* text = ::strerror_r(code, buffer, sizeof buffer);
+    return text != nullptr && *text != '\0' ? std::string(text)
+                                            : "system error " + std::to_string(code);
+}
+
+std::string last_system_reason() {
+    return system_reason(errno);
+}
+
+std::string reason_of(const std::error_code& error) {
+    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+        return system_reason(error.value());
+    }
+    return error.message();
+}
 
 InputFile::InputFile(const std::filesystem::path& path) {
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of
@@ -15,6 +36,7 @@ InputFile::InputFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         status_ = Status::CannotOpen;
+        reason_ = last_system_reason();
         return;
     }
     struct stat st {};
@@ -43,40 +65,125 @@ bool InputFile::read(char* into, std::size_t size, std::size_t& got) {
             return true;
         }
         if (errno != EINTR) {
+            reason_ = last_system_reason();
             return false;
         }
     }
 }
 
-bool write_new_file(const std::filesystem::path& path, std::string_view content, bool flush) {
+namespace {
+
+int lock_waiting(int fd, int operation) {
+    int status = 0;
+    do {
+        status = ::flock(fd, operation);
+    } while (status != 0 && errno == EINTR);
+    return status;
+}
+
+} // namespace
+
+NewFile::NewFile(const std::filesystem::path& path, std::string_view content, bool flush)
+    : path_(path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return false;
+        result_ = FileResult::failed(last_system_reason());
+        return;
     }
-    bool ok = true;
+    fd_ = fd;
+    // Marked as being written before the first byte. A cleaner that opened
+    // the name between the creation and the lock may have removed it: then
+    // the file has no name left and this write fails rather than vanish.
+    struct stat st {};
+    if (lock_waiting(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
+        result_ = FileResult::failed(last_system_reason());
+    } else if (st.st_nlink == 0) {
+        result_ = FileResult::failed(system_reason(ENOENT));
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
     const char* at = content.data();
     std::size_t left = content.size();
-    while (ok && left > 0) {
+    while (result_.ok && left > 0) {
         const ssize_t n = ::write(fd, at, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        ok = n > 0;
-        if (ok) {
-            at += n;
-            left -= static_cast<std::size_t>(n);
+        if (n <= 0) {
+            result_ = FileResult::failed(n < 0 ? last_system_reason() : system_reason(EIO));
+            break;
         }
+        at += n;
+        left -= static_cast<std::size_t>(n);
     }
-    ok = ok && (!flush || ::fsync(fd) == 0);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(path.c_str());
+    if (result_.ok && flush && ::fsync(fd) != 0) {
+        result_ = FileResult::failed(last_system_reason());
     }
-    return ok;
+    if (!result_.ok) {
+        remove();
+    }
 }
 
-bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+NewFile::~NewFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void NewFile::remove() {
+    ::unlink(path_.c_str());
+}
+
+bool remove_unless_written(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    // A writer holds its lock from before its first byte until the file has
+    // its place; a killed writer holds none.
+    bool removed = false;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+        removed = ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+FileLock::FileLock(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        // A lock file someone else made, in a folder this user only reads.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            result_ = FileResult::failed(system_reason(error));
+            return;
+        }
+    }
+    if (lock_waiting(fd, LOCK_EX) != 0) {
+        result_ = FileResult::failed(last_system_reason());
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+FileResult replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return FileResult::failed(last_system_reason());
+    }
+    return {};
 }
 
 void flush_folder(const std::filesystem::path& folder) {
@@ -141,8 +248,10 @@ bool rename_no_replace_with(const NoReplaceCalls& calls, const char* from, const
             return true;
         }
         // Both names now lead to the file: take the new one back, so the
-        // file stays where it was.
+        // file stays where it was, and tell why the move failed.
+        const int error = errno;
         calls.unlink(to);
+        errno = error;
         return false;
     }
     if (!no_links(errno)) {
@@ -150,14 +259,21 @@ bool rename_no_replace_with(const NoReplaceCalls& calls, const char* from, const
     }
     // Last resort, for file systems with neither: only this program writes
     // the data folder, so the gap between check and rename is its own.
-    if (calls.lstat_exists(to) == 0 || errno != ENOENT) {
+    if (calls.lstat_exists(to) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT) {
         return false;
     }
     return calls.rename(from, to) == 0;
 }
 
-bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return rename_no_replace_with(system_no_replace_calls(), from.c_str(), to.c_str());
+FileResult rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!rename_no_replace_with(system_no_replace_calls(), from.c_str(), to.c_str())) {
+        return FileResult::failed(last_system_reason());
+    }
+    return {};
 }
 
 } // namespace nordvane

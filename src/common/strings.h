@@ -13,6 +13,10 @@ std::vector<std::string> split(std::string_view text, char separator);
 std::string upper_ascii(std::string_view text);
 std::string lower_ascii(std::string_view text);
 
+// The text with every control byte (0x00 to 0x1F and 0x7F) written as \xNN
+// ("\x00"), so a message shows it and goes on after it; other bytes stay.
+std::string printable(std::string_view text);
+
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
 // Pads on the left with blanks to width; a longer text is returned whole.

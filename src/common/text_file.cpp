@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -34,7 +35,7 @@ void open_input(InputFile& in, const std::string& path) {
     case InputFile::Status::CannotOpen:
         break;
     }
-    throw Error("Unable to open file " + quoted(path));
+    throw Error("Unable to open file " + quoted(path) + ": " + in.reason());
 }
 
 } // namespace
@@ -59,7 +60,7 @@ FileBytes read_file_bytes(const std::string& path) {
         }
         std::size_t got = 0;
         if (!in.read(bytes.buffer.data() + bytes.size, bytes.buffer.capacity() - bytes.size, got)) {
-            throw Error("Unable to read file " + quoted(path));
+            throw Error("Unable to read file " + quoted(path) + ": " + in.reason());
         }
         if (got == 0) {
             return bytes;
@@ -90,7 +91,7 @@ void read_line_blocks(const std::string& path, const std::function<void(std::str
     for (;;) {
         std::size_t got = 0;
         if (!in.read(block.data() + held, block.size() - held, got)) {
-            throw Error("Unable to read file " + quoted(path));
+            throw Error("Unable to read file " + quoted(path) + ": " + in.reason());
         }
         const std::size_t size = held + got;
         if (got == 0) {
@@ -137,42 +138,91 @@ std::string join_lines_crlf(const std::vector<std::string>& lines) {
 
 namespace {
 
+constexpr std::string_view kTempPrefix = ".nordvane-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
 fs::path temp_name_in(const fs::path& folder) {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::string name = ".nordvane-" + std::to_string(seed) + "-" +
+    const std::string name = std::string(kTempPrefix) + std::to_string(seed) + "-" +
                              std::to_string(static_cast<long long>(now)) + "-" +
-                             std::to_string(counter++) + ".tmp";
+                             std::to_string(counter++) + std::string(kTempSuffix);
     return folder / name;
 }
 
-// Writes content to a fresh temporary file, flushed to disk; empty path when
-// that fails.
-fs::path write_temp(const fs::path& target, std::string_view content,
-                    const std::string& temp_folder, Durable durable) {
+// The folder a target's temporary file is written in.
+fs::path temp_folder_for(const fs::path& target, const std::string& temp_folder) {
     const fs::path folder = temp_folder.empty() ? target.parent_path() : to_path(temp_folder);
-    const fs::path temp = temp_name_in(folder.empty() ? fs::path(".") : folder);
-    return write_new_file(temp, content, durable == Durable::Yes) ? temp : fs::path();
+    return folder.empty() ? fs::path(".") : folder;
 }
 
-void remove_quietly(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
+// Writes content to a fresh temporary file, flushed to disk when durable;
+// fails naming the target and the system's reason. The left-overs of killed
+// writes in that folder go first.
+std::unique_ptr<NewFile> write_temp(const std::string& path, std::string_view content,
+                                    const std::string& temp_folder, Durable durable) {
+    const fs::path folder = temp_folder_for(to_path(path), temp_folder);
+    remove_left_over_temp_files(from_path(folder));
+    // A cleaner elsewhere can take a new name in the moment before it is
+    // marked as being written; the next name is then free of it.
+    constexpr int kTries = 3;
+    std::unique_ptr<NewFile> temp;
+    for (int i = 0; i < kTries; ++i) {
+        temp = std::make_unique<NewFile>(temp_name_in(folder), content, durable == Durable::Yes);
+        if (temp->result().ok) {
+            return temp;
+        }
+    }
+    throw Error("Unable to create file " + quoted(path) + ": " + temp->result().reason);
 }
 
 } // namespace
 
+bool is_temp_file_name(std::string_view name) {
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) {
+        return false;
+    }
+    // seed-time-counter, three runs of digits.
+    const std::string_view middle =
+        name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size());
+    int runs = 0;
+    bool in_digits = false;
+    for (const char c : middle) {
+        if (c >= '0' && c <= '9') {
+            runs += in_digits ? 0 : 1;
+            in_digits = true;
+        } else if (c == '-' && in_digits) {
+            in_digits = false;
+        } else {
+            return false;
+        }
+    }
+    return runs == 3 && in_digits;
+}
+
+void remove_left_over_temp_files(const std::string& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(to_path(folder), ec);
+    std::vector<fs::path> found;
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (is_temp_file_name(from_path(it->path().filename()))) {
+            found.push_back(it->path());
+        }
+    }
+    for (const fs::path& path : found) {
+        remove_unless_written(path);
+    }
+}
+
 void write_file_atomic(const std::string& path, std::string_view content,
                        const std::string& temp_folder, Durable durable) {
     const fs::path target = to_path(path);
-    const fs::path temp = write_temp(target, content, temp_folder, durable);
-    if (temp.empty()) {
-        throw Error("Unable to create file " + quoted(path));
-    }
-    if (!replace_file(temp, target)) {
-        remove_quietly(temp);
-        throw Error("Unable to create file " + quoted(path));
+    const std::unique_ptr<NewFile> temp = write_temp(path, content, temp_folder, durable);
+    const FileResult moved = replace_file(temp->path(), target);
+    if (!moved.ok) {
+        temp->remove();
+        throw Error("Unable to create file " + quoted(path) + ": " + moved.reason);
     }
     if (durable == Durable::Yes) {
         flush_folder(target.parent_path());
@@ -191,20 +241,18 @@ bool write_file_exclusive(const std::string& path, std::string_view content,
     if (fs::exists(fs::symlink_status(target, ec))) {
         return false;
     }
-    const fs::path temp = write_temp(target, content, temp_folder, Durable::Yes);
-    if (temp.empty()) {
-        throw Error("Unable to create file " + quoted(path));
-    }
-    if (rename_no_replace(temp, target)) {
+    const std::unique_ptr<NewFile> temp = write_temp(path, content, temp_folder, Durable::Yes);
+    const FileResult moved = rename_no_replace(temp->path(), target);
+    if (moved.ok) {
         flush_folder(target.parent_path());
         return true;
     }
     const bool taken = fs::exists(fs::symlink_status(target, ec));
-    remove_quietly(temp);
+    temp->remove();
     if (taken) {
         return false;
     }
-    throw Error("Unable to create file " + quoted(path));
+    throw Error("Unable to create file " + quoted(path) + ": " + moved.reason);
 }
 
 } // namespace nordvane

@@ -25,13 +25,16 @@ struct FileBytes {
 };
 
 // Only regular files are read: a folder, a FIFO or a device fails at once
-// with Unable to open file "<path>": not a regular file.
+// with Unable to open file "<path>": not a regular file. Every failure names
+// the file and the system's reason: Unable to open file "<path>": Permission
+// denied.
 
-// Fails with Unable to open file "<path>" when the file cannot be opened
-// for reading.
+// Fails with Unable to open file "<path>": <reason> when the file cannot be
+// opened for reading.
 void check_readable(const std::string& path);
 
-// Reads the whole file as bytes. Fails with: Unable to open file "<path>"
+// Reads the whole file as bytes. Fails with: Unable to open file "<path>":
+// <reason>, or Unable to read file "<path>": <reason>
 FileBytes read_file_bytes(const std::string& path);
 std::string read_file(const std::string& path);
 
@@ -73,8 +76,10 @@ std::string join_lines_crlf(const std::vector<std::string>& lines);
 // Writes the whole content to a temporary file in temp_folder (the target's
 // own folder when empty), flushes it to disk, renames it over the target and
 // flushes the target's folder, so the target is either the old file or the
-// new one, never a part of either, after a crash or a power cut too.
-// Fails with: Unable to create file "<path>"
+// new one, never a part of either, after a crash or a power cut too. The
+// temporary files that killed writes left in that folder are removed first
+// (see remove_left_over_temp_files).
+// Fails with: Unable to create file "<path>": <the system's reason>
 // Durable::No skips the flushes, for a file whose loss in a power cut costs
 // nothing (the text handed to MixW).
 enum class Durable { Yes, No };
@@ -87,5 +92,15 @@ void write_lines_atomic(const std::string& path, const std::vector<std::string>&
 // writing nothing, when the target exists.
 bool write_file_exclusive(const std::string& path, std::string_view content,
                           const std::string& temp_folder = {});
+
+// The names this program gives its temporary files: ".nordvane-" and three
+// runs of digits joined by '-', then ".tmp" (.nordvane-17-42-0.tmp).
+bool is_temp_file_name(std::string_view name);
+
+// Removes from a folder the temporary files of this program's writes that
+// were killed before they were renamed to their place: files with such a
+// name that no running Nordvane is writing (see remove_unless_written).
+// Anything else stays, and a folder that cannot be listed is left alone.
+void remove_left_over_temp_files(const std::string& folder);
 
 } // namespace nordvane

@@ -5,6 +5,7 @@
 namespace nordvane {
 namespace {
 std::function<void()> g_pump;
+std::function<void(bool)> g_watcher;
 bool g_transmitting = false;
 } // namespace
 
@@ -14,10 +15,20 @@ bool transmission_running() {
 
 Transmission::Transmission() {
     g_transmitting = true;
+    if (g_watcher) {
+        g_watcher(true);
+    }
 }
 
 Transmission::~Transmission() {
     g_transmitting = false;
+    if (g_watcher) {
+        g_watcher(false);
+    }
+}
+
+void set_transmission_watcher(std::function<void(bool running)> watcher) {
+    g_watcher = std::move(watcher);
 }
 
 void set_event_pump(std::function<void()> pump) {

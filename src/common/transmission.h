@@ -21,6 +21,11 @@ class Transmission {
     Transmission& operator=(const Transmission&) = delete;
 };
 
+// What runs as a transmission begins (true) and once it is over (false),
+// after transmission_running() has turned false: the GUI shows its windows
+// disabled meanwhile. It must not throw. nullptr installs nothing.
+void set_transmission_watcher(std::function<void(bool running)> watcher);
+
 // What runs between the key events of a transmission, and once more after
 // the keyboard is given back (the GUI installs its event processing here;
 // nullptr installs nothing).

@@ -2,6 +2,7 @@
 
 #include "common/transmission.h"
 #include "gui/message_box.h"
+#include "gui/sending_look.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -81,6 +82,7 @@ Desktop& desktop() {
 void set_desktop(Desktop* desktop) {
     g_desktop = desktop;
     set_event_pump([] { nordvane::desktop().process_events(); });
+    set_transmission_watcher(show_windows_while_sending);
 }
 
 } // namespace nordvane

@@ -44,7 +44,8 @@ class Desktop {
 Desktop& desktop();
 
 // Makes desktop the one the program works with, the event processing of
-// transmissions included, until another is set; nullptr sets the real one.
+// transmissions included (and the windows shown disabled while one runs),
+// until another is set; nullptr sets the real one.
 // The caller keeps desktop alive for that long.
 void set_desktop(Desktop* desktop);
 

@@ -159,8 +159,8 @@ Timestamp parse_mixw_datetime(std::string_view text) {
     const int minute = parse_int32(piece_at(text, 10, 2));
     const int second = parse_int32(piece_at(text, 12, 2));
     if (!is_valid_date(year, month, day) || !is_valid_time(hour, minute, second, 0)) {
-        throw Error("\"" + std::string(text) +
-                    "\" is not a valid date and time: " + std::to_string(year) + "-" +
+        throw Error(quoted(std::string(text)) +
+                    " is not a valid date and time: " + std::to_string(year) + "-" +
                     std::to_string(month) + "-" + std::to_string(day) + " " + std::to_string(hour) +
                     ":" + std::to_string(minute) + ":" + std::to_string(second));
     }

@@ -41,6 +41,16 @@ class MixWLogLines {
     Lines::const_iterator begin() const { return lines_.begin(); }
     Lines::const_iterator end() const { return lines_.end(); }
     std::vector<std::string> strings() const;
+    // Leaves out the lines for which drop(line) is true, keeping the order.
+    template <typename Drop> void drop_if(Drop&& drop) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (!drop(lines_[i])) {
+                lines_[kept++] = lines_[i];
+            }
+        }
+        lines_.resize(kept);
+    }
 
   private:
     friend MixWLogLines read_mixw_log_lines(bool exclude_used);

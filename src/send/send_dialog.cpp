@@ -7,6 +7,7 @@
 #include "mixw/bridge.h"
 #include "mixw/mixw_log.h"
 #include "send/send_texts.h"
+#include "send/sent_contacts.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
@@ -77,20 +78,12 @@ void TSend::closeEvent(QCloseEvent* event) {
 void TSend::FormCreate() {
     bool generate = false;
     const bool created = run_guarded([this, &generate] {
-        available_qsos = std::make_unique<MixWLogLines>(read_mixw_log_lines(true));
-        const int count = static_cast<int>(available_qsos->size());
+        const int count = load_contacts();
         const int setting = read_reg_int(kQSOCount);
-        if (count == 0) {
-            message_box(q(kNoUnusedQsosText), QStringLiteral("Error"), kMbIconWarning);
-            request_app_end();
-        }
         if (!initial_call.isEmpty()) {
             ui->Call->setText(q(upper_ascii(initial_call.toStdString())));
         }
-        // A series holds at most 10 QTCs, so a larger setting means 10.
-        ui->QSOCount->setMaximum(std::min(count, kMaxQtcsPerStation));
         ui->QSOCount->setValue(std::min(count > setting ? setting : count, kMaxQtcsPerStation));
-        ui->QSOCount_label->setText(q(found_in_log_text(count)));
         generate = setting > 0 && !ui->Call->text().isEmpty();
     });
     if (!created) {
@@ -104,6 +97,30 @@ void TSend::FormCreate() {
     } else if (!ui->Call->text().isEmpty()) {
         run_guarded([this] { show_exchanged(count_stored_qtcs(ui->Call->text().toStdString())); });
     }
+}
+
+int TSend::load_contacts() {
+    available_qsos = std::make_unique<MixWLogLines>(read_unsent_contacts());
+    const int count = static_cast<int>(available_qsos->size());
+    if (count == 0) {
+        message_box(q(kNoUnusedQsosText), QStringLiteral("Error"), kMbIconWarning);
+        request_app_end();
+    }
+    // A series holds at most 10 QTCs, so a larger setting means 10.
+    ui->QSOCount->setMaximum(std::min(count, kMaxQtcsPerStation));
+    ui->QSOCount_label->setText(q(found_in_log_text(count)));
+    return count;
+}
+
+void TSend::clear_batch() {
+    batch_qsos.clear();
+    ui->qtcsg->clearContents();
+    ui->qtc_label->setText(q(kNoBatchHeader));
+    for (QPushButton* button : send_buttons()) {
+        button->setEnabled(false);
+    }
+    ui->btnSendAll->setEnabled(false);
+    ui->btnSave->setEnabled(false);
 }
 
 void TSend::FormShow() {
@@ -180,7 +197,16 @@ void TSend::btnSaveClick() {
     const std::vector<std::string> lines =
         sent_batch_lines(ui->qtc_label->text().toStdString(), row_texts(ui->QSOCount->value()));
     const std::string call = ui->Call->text().toStdString();
-    save_sent_batch(call, lines, batch_qsos);
+    const SentBatchSave saved = save_unsent_batch(call, lines, batch_qsos);
+    if (!saved.sent_meanwhile.empty()) {
+        // The batch on the air holds contacts another Send has reported:
+        // the operator generates a new one from the contacts left.
+        clear_batch();
+        message_box(q(sent_meanwhile_text(saved.sent_meanwhile)), QStringLiteral("Error"),
+                    kMbIconError);
+        load_contacts();
+        return;
+    }
     show_exchanged(count_stored_qtcs(call));
     request_app_end();
 }

@@ -43,6 +43,13 @@ class TSend : public QDialog {
     void btnCancelClick();
     void SendQSO(QObject* Sender, int k);
 
+    // Reads the contacts that can be offered, shows their number and sets
+    // the count's maximum; with none left, says so and ends the program.
+    // Returns their number.
+    int load_contacts();
+    // Back to no batch on screen: empty table, the header's placeholder,
+    // the Send buttons and Save disabled.
+    void clear_batch();
     // "Q1ABC: 4 of 10 QTCs exchanged" beside the call; nothing without one.
     void show_exchanged(const QtcCount& count);
     std::array<QPushButton*, 10> send_buttons() const;

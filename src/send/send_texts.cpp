@@ -14,6 +14,21 @@ std::string row_text(const BatchRow& row) {
     return row.utc + "-" + row.call + "-" + row.nr;
 }
 
+std::string contact_row_text(std::string_view raw_line) {
+    return row_text(batch_row(parse_qso(raw_line)));
+}
+
+std::string sent_meanwhile_text(const std::vector<std::string>& row_texts) {
+    std::string rows;
+    for (const std::string& row : row_texts) {
+        rows += (rows.empty() ? "" : ", ") + printable(row);
+    }
+    return "Nothing was saved: another Send window has saved a batch with " +
+           std::string(row_texts.size() == 1 ? "this contact" : "these contacts") +
+           " in the meantime: " + rows +
+           ". Generate a new batch from the contacts left, send it and save it.";
+}
+
 std::string no_qtcs_left_text(std::string_view call, int exchanged) {
     return std::to_string(exchanged) + " QTCs already exchanged with " + upper_ascii(call) + ".";
 }

@@ -11,6 +11,8 @@ namespace nordvane {
 // The operator's messages of the Send dialog.
 inline constexpr const char* kNoUnusedQsosText = "0 valid (unused) QSOs found in log.";
 inline constexpr const char* kEnterCallText = "Enter call";
+// The header's place before a batch is generated.
+inline constexpr const char* kNoBatchHeader = "QTC for ......\nQTC .../...";
 inline constexpr const char* kExitWithoutMarkingText =
     "Do you want to exit without marking the QTC as sent? QSOs visible on the screen will be "
     "reused next time.";
@@ -32,6 +34,14 @@ BatchRow batch_row(const QSO& qso);
 
 // The cells joined by "-": "1432-Q1ABC-017"; the title row gives "--".
 std::string row_text(const BatchRow& row);
+
+// The row text of a contact given as its raw MixW log line: its line in a
+// sent batch file.
+std::string contact_row_text(std::string_view raw_line);
+
+// Save refused: another Send window saved a batch with some of these
+// contacts (their row texts) in the meantime.
+std::string sent_meanwhile_text(const std::vector<std::string>& row_texts);
 
 // The caption beside the count: "QSOs (25 found in log)".
 std::string found_in_log_text(int count);

@@ -1,6 +1,7 @@
 #include "series/stored_series.h"
 
 #include "common/error.h"
+#include "common/file_system.h"
 #include "common/strings.h"
 #include "common/text_file.h"
 #include "send/send_texts.h"
@@ -245,7 +246,7 @@ void save_corrected_batch(const SeriesBatch& batch, const std::vector<std::strin
     fs::last_write_time(path, batch.modified, ec);
     if (ec) {
         throw Error("Unable to set the time of file " + nordvane::quoted(batch.path) + " back to " +
-                    batch.saved_utc + " UTC: " + ec.message());
+                    batch.saved_utc + " UTC: " + reason_of(ec));
     }
 }
 

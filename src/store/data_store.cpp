@@ -183,6 +183,16 @@ void append_used_log(const std::vector<std::string>& raw_lines) {
     save_data_file(used_log_path(), lines);
 }
 
+std::unique_ptr<FileLock> lock_data_folder(LockNeed need) {
+    const std::string path = data_file_path("nordvane.lock");
+    auto lock = std::make_unique<FileLock>(to_path(path));
+    if (need == LockNeed::Required && !lock->result().ok) {
+        throw Error("Unable to lock the data folder with file " + quoted(path) + ": " +
+                    lock->result().reason);
+    }
+    return lock;
+}
+
 void save_data_file(const std::string& path, const std::vector<std::string>& lines) {
     write_lines_atomic(path, lines, data_path());
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/file_system.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +64,15 @@ std::string save_sent_batch(std::string_view call, const std::vector<std::string
 
 // Adds raw log lines at the end of used.log (load, append, replace whole).
 void append_used_log(const std::vector<std::string>& raw_lines);
+
+// The data folder's lock, the file nordvane.lock in it: a Send holds it while
+// it reads which contacts are sent and while Save stores a batch, and the
+// export while it moves batches, so each sees the others' work whole. With
+// Required a lock that cannot be had (a read-only folder without the lock
+// file) fails naming the file and the system's reason; with IfPossible the
+// work goes on without it, as no one can change such a folder either.
+enum class LockNeed { Required, IfPossible };
+std::unique_ptr<FileLock> lock_data_folder(LockNeed need);
 
 // Writes a file of the data folder whole, through a temporary file in the
 // data folder itself.

@@ -374,7 +374,7 @@ TEST_F(CabrilloExportTest, twoExportsInARowAreIdenticalAndReturnLastPlacements) 
               (std::vector<std::string>{"002_Q1ABC.txt", "003_Q2XYZ.txt"}));
 }
 
-TEST_F(CabrilloExportTest, aFileThatCannotMoveIsNeverReplacedAndStaysLeftOver) {
+TEST_F(CabrilloExportTest, aFileThatCannotMoveIsNeverReplacedAndIsPlacedOnce) {
     write_log({test::mixw_contact("Q1ABC", june(14, 12, 0)),
                test::mixw_contact("Q1ABC", june(14, 12, 30))});
     // Last export's 001_Q1ABC.txt cannot come back: a new file took its name.
@@ -382,10 +382,23 @@ TEST_F(CabrilloExportTest, aFileThatCannotMoveIsNeverReplacedAndStaysLeftOver) {
     batch("received/used/005_Q2XYZ.txt", "5/5", june(13, 12, 0));
     batch("received/001_Q1ABC.txt", "1/1", june(14, 12, 2));
     test::spit(folder("received/used/notes.doc"), "x");
-    EXPECT_TRUE(run().leftovers);
+    const CbrResult result = run();
+    EXPECT_TRUE(result.leftovers); // 005_Q2XYZ.txt
     // The new file cannot move into "used" either: its lines stand under the
-    // first contact, and the second takes it again.
-    EXPECT_EQ(groups_by_contact(), (Groups{{"1/1"}, {"1/1"}}));
+    // first contact only, and the finding says so with the system's reason.
+    EXPECT_EQ(groups_by_contact(), (Groups{{"1/1"}, {}}));
+    const FileResult taken =
+        rename_no_replace(folder("received/005_Q2XYZ.txt"), folder("received/used/notes.doc"));
+    ASSERT_FALSE(taken.ok);
+    EXPECT_EQ(result.findings,
+              (std::vector<std::string>{
+                  "received/001_Q1ABC.txt: placed in the log, but not moved into received/used: " +
+                      taken.reason,
+                  "received/005_Q2XYZ.txt: placed under no contact, so it is not in the log",
+                  "received/005_Q2XYZ.txt: the header counts 5 QTCs, the batch holds 1"}));
+    // The check moves nothing and agrees on what the log holds.
+    EXPECT_EQ(check_stored_qtcs(),
+              std::vector<std::string>(result.findings.begin() + 1, result.findings.end()));
     EXPECT_EQ(test::file_names(folder("received")),
               (std::vector<std::string>{"001_Q1ABC.txt", "005_Q2XYZ.txt"}));
     EXPECT_EQ(test::file_names(folder("received/used")),

@@ -99,7 +99,8 @@ def failure_is_reported_and_leaves_the_old_log():
         write(out, ["old"])
         code, stdout, stderr = run(s, "-export", out)
         check(code == 1 and stdout == "", repr((code, stdout, stderr)))
-        check(stderr == 'Unable to open file "%s"\n' % log, repr(stderr))
+        check(stderr == 'Unable to open file "%s": No such file or directory\n' % log,
+              repr(stderr))
         with open(out, "rb") as f:
             check(f.read() == b"old\r\n", "the old log changed")
 
@@ -142,6 +143,71 @@ def check_reports_without_moving_anything():
         check((code, stderr) == (2, "Usage: nordvane -check\n"), repr((code, stdout, stderr)))
 
 
+def run_with_mounts(s, mounts, *args):
+    """Runs nordvane with args in a mount namespace of its own, where mounts
+    (shell commands, given the folder as $1) have changed the file systems:
+    a read-only folder, a full one."""
+    script = "set -e\n" + "".join(command + "\n" for command in mounts) + 'shift\nexec "$@"\n'
+    # A user namespace lets an ordinary user mount; root needs none.
+    user = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
+    proc = s.start(["unshare", *user, "--mount", "--propagation", "private", "sh", "-c", script,
+                    "sh", "", NORDVANE, *args])
+    out, err = proc.communicate(timeout=60)
+    return proc.returncode, out, err
+
+
+def read_only(folder):
+    return 'mount --bind "%s" "%s"; mount -o remount,bind,ro "%s"' % (folder, folder, folder)
+
+
+def files_errors_name_the_reason_and_findings_tell_the_truth():
+    """A table of failing file systems: each failure names the file and the
+    system's reason; a batch placed in the log but not moved is reported as
+    such, and -check, which moves nothing, agrees on what is in the log."""
+    placed_not_moved = ("received/001_Q1ABC.txt: placed in the log, but not moved into "
+                        "received/used: Read-only file system")
+    cases = [
+        # (what, mounts over (data folder, output folder), output name,
+        #  expected (exit status, stdout, stderr) with {out} for the output)
+        ("read-only data folder", lambda d, o: [read_only(d)], "log.cbr",
+         (0, "CBR log file saved.\n", placed_not_moved + "\n")),
+        ("full output folder", lambda d, o: ['mount -t tmpfs -o size=8k tmpfs "%s"' % o],
+         "log.cbr", (1, "", 'Unable to create file "{out}": No space left on device\n')),
+        ("read-only output folder", lambda d, o: [read_only(o)], "log.cbr",
+         (1, "", 'Unable to create file "{out}": Read-only file system\n')),
+        ("missing output folder", lambda d, o: [], "missing/log.cbr",
+         (1, "", 'Unable to create file "{out}": No such file or directory\n')),
+    ]
+    for what, mounts, name, (code, stdout, stderr) in cases:
+        with Session(with_display=False) as s:
+            log = contest(s)
+            # Enough contacts for a log larger than the full folder holds.
+            write(log, ["Q9ME;Q1ABC;20250614120000;x;x;x;3580500;x;x;x;599;589;007;12;tail"] +
+                  ["Q9ME;Q2X%03d;20250614130000;x;x;x;3580500;x;x;x;599;589;%03d;1;tail" % (i, i)
+                   for i in range(200)])
+            folder = os.path.join(s.root, "out")
+            os.makedirs(folder)
+            out = os.path.join(folder, name)
+            got = run_with_mounts(s, mounts(s.data, folder), "-export", out)
+            expected = (code, stdout, stderr.replace("{out}", out))
+            check(got == expected, "%s: %r, expected %r" % (what, got, expected))
+            if code == 0:
+                with open(out, "rb") as f:
+                    check(b"QTC:  3581 HE 2025-06-14 1200" in f.read(),
+                          "%s: the batch is not in the log" % what)
+                # The check moves nothing and finds what the export found,
+                # the move aside.
+                got = run_with_mounts(s, mounts(s.data, folder), "-check")
+                check(got == (0, "", ""), "%s: -check gives %r" % (what, got))
+            else:
+                check(not os.path.exists(out), "%s: a log was written" % what)
+            left = [n for n in os.listdir(folder) if n.startswith(".nordvane-")]
+            check(not left, "%s: temporary files left: %s" % (what, left))
+            if code == 0:
+                check(sorted(os.listdir(os.path.join(s.data, "received"))) ==
+                      ["001_Q1ABC.txt", "used"], "%s: the batch moved" % what)
+
+
 run_cases([
     unconfigured_export_fails_and_creates_the_data_folder,
     export_writes_the_log_without_a_display,
@@ -149,4 +215,5 @@ run_cases([
     failure_is_reported_and_leaves_the_old_log,
     batches_go_by_utc_in_every_time_zone,
     check_reports_without_moving_anything,
+    files_errors_name_the_reason_and_findings_tell_the_truth,
 ])

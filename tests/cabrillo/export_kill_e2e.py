@@ -1,6 +1,7 @@
 """The real nordvane binary killed at random moments while it exports: every
 stored batch must still exist exactly once with its bytes, and a clean export
-afterwards must write the very log an uninterrupted export writes."""
+afterwards must write the very log an uninterrupted export writes and leave
+no temporary file of the killed ones behind."""
 
 import os
 import random
@@ -103,6 +104,10 @@ def kills_leave_every_batch_once_and_a_clean_export_writes_the_same_log():
 
         content, stdout = export(s, out)
         check(content == expected, "the clean export after the kills wrote another log")
+        # The temporary files of the killed writes went with the next write
+        # to the same folder.
+        left = [n for n in os.listdir(s.root) + os.listdir(s.data) if n.startswith(".nordvane-")]
+        check(not left, "temporary files left: %s" % left)
         check(stdout == expected_stdout, repr((stdout, expected_stdout)))
         check(batches(s.data) == expected_state, "batches placed differently after the kills")
 

@@ -230,7 +230,14 @@ TEST_F(IndexedMatchingTest, sameResultsAsTheLiteralExportOnRandomContests) {
         std::vector<std::string> qso_lines;
         const CbrResult indexed_result = save_log_cbr(from_path(out), {"HEADER"}, qso_lines);
         const Outcome indexed = outcome(indexed_result, qso_lines);
-        ASSERT_EQ(indexed_result.findings, checked);
+        // The export's own moves aside, which the check does not make.
+        std::vector<std::string> placed_findings;
+        for (const std::string& finding : indexed_result.findings) {
+            if (finding.find(": placed in the log, but not moved into ") == std::string::npos) {
+                placed_findings.push_back(finding);
+            }
+        }
+        ASSERT_EQ(placed_findings, checked);
 
         lay_out(s);
         test::LiteralExport literal;

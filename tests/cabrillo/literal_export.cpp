@@ -32,7 +32,8 @@ CbrResult LiteralExport::save_log_cbr(const std::string& path,
     }
     output.push_back("END-OF-LOG:");
     write_lines_atomic(path, output);
-    result.leftovers = count_files("sent") >= 1 || count_files("received") >= 1;
+    result.leftovers =
+        static_cast<std::size_t>(count_files("sent") + count_files("received")) > unmoved_.size();
     return result;
 }
 
@@ -56,7 +57,7 @@ std::vector<std::string> LiteralExport::get_matching_qtc(const QSO& q, const std
     const std::vector<BatchFileEntry> listing = list_batch_files(kind_folder_path(kind));
     for (std::size_t f = 0; f < listing.size(); ++f) {
         const BatchFileEntry& file = listing[f];
-        if (batch_file_station(file.name) != q.call) {
+        if (batch_file_station(file.name) != q.call || unmoved_.count({kind, file.name}) != 0) {
             continue;
         }
         // The file's instant in UTC, the clock of MixW's contact times.
@@ -84,7 +85,9 @@ std::vector<std::string> LiteralExport::get_matching_qtc(const QSO& q, const std
     }
     const BatchFileEntry& file = listing[static_cast<std::size_t>(chosen)];
     std::vector<std::string> result = qtc_to_cbr(file.path, kind, q);
-    move_batch_file(kind_folder_path(kind), file.name, used_folder_path(kind));
+    if (!move_batch_file(kind_folder_path(kind), file.name, used_folder_path(kind)).ok) {
+        unmoved_.emplace(kind, file.name);
+    }
     return result;
 }
 

@@ -5,8 +5,10 @@
 #include "store/data_store.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace nordvane::test {
@@ -27,6 +29,9 @@ class LiteralExport {
     const QSO& parsed(const std::string& line);
 
     std::unordered_map<std::string, QSO> parsed_;
+    // Batches placed whose move into "used" failed: in the log all the same,
+    // so no later contact takes them again.
+    std::set<std::pair<BatchKind, std::string>> unmoved_;
 };
 
 } // namespace nordvane::test

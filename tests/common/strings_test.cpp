@@ -27,6 +27,34 @@ TEST(ParseInt32, acceptsSignedDecimalAndRejectsTheRest) {
     }
 }
 
+// A control byte in a message shows as an escape and the rest follows it: a
+// NUL would otherwise end the message where it stands.
+TEST(Printable, escapesControlBytesAndKeepsTheRest) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    } const cases[] = {
+        {std::string("2025061\0"
+                     "180000",
+                     14),
+         "2025061\\x00180000"},
+        {"a\tb\r\n", "a\\x09b\\x0d\\x0a"},
+        {"\x1b[0m\x7f\x1f ", "\\x1b[0m\\x7f\\x1f "},
+        {"Q1ABC/P \xC3\xA9 C:\\log", "Q1ABC/P \xC3\xA9 C:\\log"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printable(c.text), c.shown);
+        EXPECT_EQ(quoted(c.text), "\"" + c.shown + "\"");
+    }
+    try {
+        parse_int32(std::string("1\0", 2));
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "\"1\\x00\" is an invalid integer");
+    }
+}
+
 TEST(RightAlign, padsButNeverCuts) {
     EXPECT_EQ(right_align("AB", 5), "   AB");
     EXPECT_EQ(right_align("ABCDEF", 3), "ABCDEF");

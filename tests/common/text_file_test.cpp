@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/file_system.h"
 #include "common/text_file.h"
 #include "support/temp_env.h"
 
@@ -7,8 +8,12 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -106,8 +111,161 @@ TEST(ReadFile, namesTheMissingFile) {
         read_file("/nonexistent/nordvane.log");
         ADD_FAILURE();
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to open file \"/nonexistent/nordvane.log\"");
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to open file \"/nonexistent/nordvane.log\": " +
+                      test::open_failure_reason("/nonexistent/nordvane.log"));
     }
+}
+
+// The system's own words, as a message shows them inside a sentence.
+TEST(SystemReason, isTheSystemsTextWithoutLineEnd) {
+#ifdef _WIN32
+    for (const int code : {ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_PATH_NOT_FOUND,
+                           ERROR_FILE_NOT_FOUND, ERROR_WRITE_PROTECT}) {
+        const std::string reason = system_reason(code);
+        EXPECT_FALSE(reason.empty()) << code;
+        EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+        EXPECT_NE(reason.back(), '.') << reason;
+        EXPECT_EQ(reason.find("system error"), std::string::npos) << reason;
+    }
+    SetLastError(ERROR_DISK_FULL);
+    EXPECT_EQ(last_system_reason(), system_reason(ERROR_DISK_FULL));
+#else
+    EXPECT_EQ(system_reason(ENOSPC), "No space left on device");
+    EXPECT_EQ(system_reason(EACCES), "Permission denied");
+    EXPECT_EQ(system_reason(EROFS), "Read-only file system");
+    EXPECT_EQ(system_reason(ENOENT), "No such file or directory");
+    errno = ENOSPC;
+    EXPECT_EQ(last_system_reason(), "No space left on device");
+    EXPECT_EQ(reason_of(std::make_error_code(std::errc::read_only_file_system)),
+              "Read-only file system");
+#endif
+}
+
+// Every failure to read or write names the file and the system's reason.
+TEST(FileErrors, nameTheFileAndTheSystemsReason) {
+    test::TempEnv env;
+    const fs::path root = env.root();
+    test::spit(root / "plain", "x");
+    fs::create_directories(root / "dir.txt" / "inner");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string message;
+    };
+#ifdef _WIN32
+    const std::string missing_folder = system_reason(ERROR_PATH_NOT_FOUND);
+    const std::string missing_file = system_reason(ERROR_FILE_NOT_FOUND);
+#else
+    const std::string missing_folder = system_reason(ENOENT);
+    const std::string missing_file = system_reason(ENOENT);
+#endif
+    const std::string in_missing = from_path(root / "missing" / "log.cbr");
+    const std::string absent = from_path(root / "absent.log");
+    std::vector<Case> cases = {
+        {"write into a missing folder", [&] { write_lines_atomic(in_missing, {"x"}); },
+         "Unable to create file \"" + in_missing + "\": " + missing_folder},
+        {"exclusive write into a missing folder", [&] { write_file_exclusive(in_missing, "x"); },
+         "Unable to create file \"" + in_missing + "\": " + missing_folder},
+        {"read a missing file", [&] { read_lines(absent); },
+         "Unable to open file \"" + absent + "\": " + missing_file},
+        {"check a missing file", [&] { check_readable(absent); },
+         "Unable to open file \"" + absent + "\": " + missing_file},
+    };
+#ifndef _WIN32
+    const std::string folder = from_path(root / "dir.txt");
+    const std::string under_file = from_path(root / "plain" / "log.cbr");
+    cases.push_back({"replace a folder", [&] { write_lines_atomic(folder, {"x"}); },
+                     "Unable to create file \"" + folder + "\": " + system_reason(EISDIR)});
+    cases.push_back({"write under a file", [&] { write_lines_atomic(under_file, {"x"}); },
+                     "Unable to create file \"" + under_file + "\": " + system_reason(ENOTDIR)});
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(test::failure_of(c.act), c.message) << c.what;
+    }
+}
+
+// A killed write leaves its temporary file behind; the next write to the
+// same folder removes it, but nothing that is not one of this program's
+// temporary files, and no file another Nordvane is still writing.
+TEST(WriteFileAtomic, removesTheLeftOversOfKilledWritesOnly) {
+    test::TempEnv env;
+    const fs::path folder = env.root() / "out";
+    fs::create_directory(folder);
+    const fs::path killed = folder / ".nordvane-1234-56789-0.tmp";
+    test::spit(killed, "the half of a log");
+    const NewFile writing(folder / ".nordvane-1234-56790-1.tmp", "being written", false);
+    ASSERT_TRUE(writing.result().ok) << writing.result().reason;
+    const std::vector<std::string> others = {
+        ".nordvane-notes.tmp", ".nordvane-1-2.tmp",     ".nordvane-1-2-3.tmp.bak",
+        "nordvane-1-2-3.tmp",  ".nordvane-1-2-3-4.tmp", ".nordvane--1-2-3.tmp",
+        "log.cbr.tmp"};
+    for (const std::string& name : others) {
+        test::spit(folder / name, "not ours");
+    }
+    fs::create_directory(folder / ".nordvane-7-8-9.tmp");
+
+    write_lines_atomic(from_path(folder / "log.cbr"), {"QSO"});
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_EQ(test::slurp(writing.path()), "being written");
+    for (const std::string& name : others) {
+        EXPECT_EQ(test::slurp(folder / name), "not ours") << name;
+    }
+    EXPECT_TRUE(fs::is_directory(folder / ".nordvane-7-8-9.tmp"));
+    EXPECT_EQ(test::slurp(folder / "log.cbr"), "QSO\r\n");
+
+    // The names are the ones the program gives.
+    EXPECT_TRUE(is_temp_file_name(".nordvane-4294967295-123456789012345-7.tmp"));
+    for (const std::string& name : others) {
+        EXPECT_FALSE(is_temp_file_name(name)) << name;
+    }
+}
+
+// A lock keeps every other lock on the file out until it is let go; a
+// folder that cannot hold the lock file fails it with the reason.
+TEST(FileLock, keepsOthersOutUntilLetGo) {
+    test::TempEnv env;
+    const fs::path path = env.root() / "nordvane.lock";
+    const auto free_now = [&path] {
+#ifdef _WIN32
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED at{};
+        const bool free =
+            h != INVALID_HANDLE_VALUE &&
+            LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+        }
+        return free;
+#else
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return free;
+#endif
+    };
+    {
+        const FileLock lock(path);
+        ASSERT_TRUE(lock.result().ok) << lock.result().reason;
+        EXPECT_FALSE(free_now());
+    }
+    EXPECT_TRUE(free_now());
+    {
+        const FileLock again(path);
+        EXPECT_TRUE(again.result().ok);
+        EXPECT_FALSE(free_now());
+    }
+    const FileLock nowhere(env.root() / "missing" / "nordvane.lock");
+    EXPECT_FALSE(nowhere.result().ok);
+#ifdef _WIN32
+    EXPECT_EQ(nowhere.result().reason, system_reason(ERROR_PATH_NOT_FOUND));
+#else
+    EXPECT_EQ(nowhere.result().reason, "No such file or directory");
+#endif
 }
 
 // A folder, a FIFO or a device in place of a file fails at once, naming the

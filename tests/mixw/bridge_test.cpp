@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/file_system.h"
 #include "common/text_file.h"
 #include "mixw/bridge.h"
 #include "settings/settings_store.h"
@@ -6,9 +7,13 @@
 #include "support/recording_windows.h"
 #include "support/temp_env.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace nordvane {
 namespace {
@@ -242,8 +247,14 @@ TEST_F(BridgeTest, unwritableMessageFileFailsAndTouchesNoWindow) {
         send(windows, "QTC 1/10");
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Unable to create file " + quoted(from_path(env.data() / "message.txt")));
+#ifdef _WIN32
+        const std::string missing_folder = system_reason(ERROR_PATH_NOT_FOUND);
+#else
+        const std::string missing_folder = system_reason(ENOENT);
+#endif
+        EXPECT_EQ(std::string(e.what()), "Unable to create file " +
+                                             quoted(from_path(env.data() / "message.txt")) + ": " +
+                                             missing_folder);
     }
     EXPECT_TRUE(windows.log.empty());
 }

@@ -183,6 +183,14 @@ TEST_F(MixwLogTest, malformedLineAnywhereFailsTheWholeReadNamingFileAndLine) {
         {contact("Q1AA", "20200614180000", "1", "2147483648"),
          "line 2: \"2147483648\" is an invalid integer"},
         {"a;b;c;d;e;f;g;h;i", "line 2: the line has 9 fields; a contact line has at least 14"},
+        // Bytes that cannot be shown are escaped, and the message goes on.
+        {contact("Q1AA", std::string("2025061\0"
+                                     "180000",
+                                     14)),
+         "line 2: \"1\\x00\" is an invalid integer"},
+        {contact("Q1AA", "20250230\x01\x7f"
+                         "0000"),
+         "line 2: \"\\x01\\x7f\" is an invalid integer"},
     };
     for (const Case& c : cases) {
         write_log({contact("Q1OK", "20250614181000"), c.line});
@@ -208,14 +216,18 @@ TEST_F(MixwLogTest, unreadableFilesFailInBothModesNamingThePath) {
     write_log({contact("Q1AA", "20250614181000")});
     const std::string used = from_path(env.data() / "used.log");
     std::filesystem::remove(used);
-    EXPECT_EQ(message_of(false), "Unable to open file \"" + used + "\"");
-    EXPECT_EQ(message_of(true), "Unable to open file \"" + used + "\"");
+    const std::string missing = test::open_failure_reason(used);
+#ifndef _WIN32
+    EXPECT_EQ(missing, "No such file or directory");
+#endif
+    EXPECT_EQ(message_of(false), "Unable to open file \"" + used + "\": " + missing);
+    EXPECT_EQ(message_of(true), "Unable to open file \"" + used + "\": " + missing);
 
     create_data_folders();
     std::filesystem::remove(log);
-    EXPECT_EQ(message_of(true), "Unable to open file \"" + from_path(log) + "\"");
+    EXPECT_EQ(message_of(true), "Unable to open file \"" + from_path(log) + "\": " + missing);
     write_reg_string(kMixWlog, "");
-    EXPECT_EQ(message_of(false), "Unable to open file \"\"");
+    EXPECT_EQ(message_of(false), "Unable to open file \"\": " + test::open_failure_reason(""));
 
 #ifndef _WIN32
     // Not a file at all: a FIFO without a writer, an endless device, a

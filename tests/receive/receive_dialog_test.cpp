@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -172,6 +173,7 @@ class ReceiveDialogTest : public QObject {
     void pastedBatchFillsRowsFromTheField();
     void otherPastesStayInTheirField();
     void leavingAUtcOfTwoDigitsFillsTheHour();
+    void buttonsLookDisabledWhileASendRuns();
 };
 
 void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
@@ -712,6 +714,42 @@ void ReceiveDialogTest::leavingAUtcOfTwoDigitsFillsTheHour() {
     QVERIFY(env.boxes.shown().empty());
     QCOMPARE(test::slurp(env.data("received/001_Q2XYZ.txt")),
              "QTC from Q2XYZ\r\nQTC 1/1\r\n\r\n2359-Q3AB-1\r\n0001-Q3AC-2\r\n0007-Q3AD-3\r\n");
+}
+
+// While an AGN request goes out the dialog is disabled, every button
+// greyed, so the operator sees that a click does nothing; afterwards they are
+// back, and so is the focus on the button pressed, with no field gaining or
+// losing it between.
+void ReceiveDialogTest::buttonsLookDisabledWhileASendRuns() {
+    Env env;
+    TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 23); // AGN and CFM of ten rows, AGN HEADER, Save, Cancel
+    test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+    const test::InstalledWindows desktop(windows);
+    int enabled_during = -1;
+    QStringList fields_focused;
+    windows.after_call = [&](const std::string& call) {
+        if (call == "SendInput 7B down") {
+            enabled_during = static_cast<int>(
+                std::count_if(buttons.begin(), buttons.end(),
+                              [](const QPushButton* b) { return b->isEnabled(); }));
+        }
+        if (qobject_cast<QLineEdit*>(dialog.focusWidget()) != nullptr) {
+            fields_focused << dialog.focusWidget()->objectName();
+        }
+    };
+    QPushButton* agn3 = env.get<QPushButton>("AGN3");
+    agn3->setFocus();
+    QTest::keyClick(agn3, Qt::Key_Space);
+    QCOMPARE(env.message(), QStringLiteral("AGN #3??? AGN #3???\r\n"));
+    QCOMPARE(enabled_during, 0);
+    QCOMPARE(fields_focused, QStringList());
+    QVERIFY(std::all_of(buttons.begin(), buttons.end(),
+                        [](const QPushButton* b) { return b->isEnabled(); }));
+    QCOMPARE(dialog.focusWidget(), agn3);
 }
 
 } // namespace nordvane

@@ -45,6 +45,12 @@ def wait_transcript(s, transcript, text):
                "MixW did not transmit %r: %r" % (text, read_text(transcript)))
 
 
+# The faces of the Save buttons, inside their windows, where the caption
+# shows whether they are enabled.
+SEND_SAVE = (230, 422, 63, 13)
+RECEIVE_SAVE = (163, 422, 63, 13)
+
+
 def send_generates_at_once_transmits_line_one_and_saves():
     with Session() as s:
         used = contact("Q1AA", "091300", "014")
@@ -59,6 +65,9 @@ def send_generates_at_once_transmits_line_one_and_saves():
         s.click(window, 304, 205)  # Send #1
         wait_transcript(s, transcript,
                         "*** #1: 0915-Q1AB-017 * 0915-Q1AB-017 * 0915-Q1AB-017  ***\r\n")
+        # A click while the send still runs does nothing: the operator waits
+        # until the buttons look enabled again.
+        s.wait_send_over(window, SEND_SAVE)
         s.click(window, 261, 428)  # Save
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         sent = sorted(os.listdir(os.path.join(s.data, "sent")))
@@ -90,9 +99,11 @@ def receive_asks_again_and_saves_the_batch():
         window = s.wait_window("^Nordvane - Receive$", proc=proc)
         s.click(window, 252, 106)  # AGN on row 1
         wait_transcript(s, transcript, "AGN #1??? AGN #1???\r\n")
+        s.wait_send_over(window, RECEIVE_SAVE)
         s.click(window, 276, 50)  # AGN HEADER?
         wait_transcript(s, transcript, "AGN #1??? AGN #1???\r\n"
                         "*** PSE AGN HEADER ??? AGN HEADER ???\r\n")
+        s.wait_send_over(window, RECEIVE_SAVE)
         s.click(window, 148, 50)  # QTC no.
         s.xdotool("type", "--delay", "30", "3/10")
         s.click(window, 68, 106)  # UTC of row 1, then its call and number

@@ -200,6 +200,8 @@ class SendDialogTest : public QObject {
     void pastedCallReachesTheFilesWithoutControlCharacters();
     void requestsDuringASendStartNothing_data();
     void requestsDuringASendStartNothing();
+    void saveOfContactsAnotherSendSavedIsRefused();
+    void buttonsLookDisabledWhileASendRuns();
 };
 
 // Stores batches as "folder/CALL:n ...": a batch of n QTC lines (and a "--"
@@ -912,6 +914,106 @@ void SendDialogTest::requestsDuringASendStartNothing() {
     desktop.reset();
     env.boxes.pump = nullptr;
     QVERIFY(!windows.log.empty() || !env.boxes.shown().empty() || app_end_requested());
+}
+
+// Two Send windows offer the same contacts; the first to save stores them.
+// The other's Save stores nothing, says why and goes back to no batch, with
+// the contacts left counted; Generate and Save then store those.
+void SendDialogTest::saveOfContactsAnotherSendSavedIsRefused() {
+    const std::vector<std::string> lines = contacts(12);
+    Env env(5, lines);
+    TSend& first = env.open(QStringLiteral("Q1ABC"));
+    TSend second(nullptr, QStringLiteral("Q2XYZ"));
+    second.show();
+    QCOMPARE(env.rows().mid(0, 5), expected_rows(lines, 0, 5));
+
+    QTest::mouseClick(second.findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+    QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q2XYZ.txt"});
+    reset_app_end_for_testing();
+
+    env.click("btnSave");
+    QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+    QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(env.boxes.shown()[0].flags, 16);
+    QCOMPARE(env.boxes.shown()[0].text,
+             QStringLiteral("Nothing was saved: another Send window has saved a batch with these "
+                            "contacts in the meantime: ") +
+                 expected_rows(lines, 0, 5).join(QStringLiteral(", ")) +
+                 QStringLiteral(". Generate a new batch from the contacts left, send it and "
+                                "save it."));
+    QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q2XYZ.txt"});
+    QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 5}));
+    QVERIFY(!app_end_requested());
+    QVERIFY(first.isVisible());
+    QVERIFY(!env.button("btnSave")->isEnabled());
+    QVERIFY(!env.button("btnSendAll")->isEnabled());
+    QVERIFY(env.enabled_send_buttons().isEmpty());
+    QCOMPARE(env.rows().mid(0, 5), QStringList(5, QStringLiteral("--")));
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
+    QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (7 found in log)"));
+
+    env.click("btnGenerate");
+    QCOMPARE(env.rows().mid(0, 5), expected_rows(lines, 5, 5));
+    QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for Q1ABC\r\nQTC 2/5 2/5"));
+    env.click("btnSave");
+    QVERIFY(app_end_requested());
+    QCOMPARE(file_lines(env.data("sent/002_Q1ABC.txt")).mid(3), expected_rows(lines, 5, 5));
+    QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 10}));
+}
+
+// While a send runs the dialog is disabled, its buttons greyed, so the
+// operator sees that a click does nothing; afterwards each button is as it
+// was and the focus is back on the button that was clicked. No text field
+// gains or loses the focus on the way.
+void SendDialogTest::buttonsLookDisabledWhileASendRuns() {
+    Env env(3, contacts(5));
+    TSend& dialog = env.open(QStringLiteral("Q1ABC"));
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QStringList enabled_before;
+    for (const QPushButton* b : buttons) {
+        if (b->isEnabled()) {
+            enabled_before << b->objectName();
+        }
+    }
+    QVERIFY(enabled_before.contains(QStringLiteral("btnSend3")));
+    QVERIFY(!enabled_before.contains(QStringLiteral("btnSend4")));
+
+    test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+    const test::InstalledWindows desktop(windows);
+    QStringList enabled_during;
+    QStringList fields_focused;
+    bool window_enabled_during = true;
+    windows.after_call = [&](const std::string& call_made) {
+        if (call_made == "SendInput 7B down") {
+            window_enabled_during = dialog.isEnabled();
+            for (const QPushButton* b : buttons) {
+                if (b->isEnabled()) {
+                    enabled_during << b->objectName();
+                }
+            }
+        }
+        QWidget* focus = dialog.focusWidget();
+        if (focus != nullptr && focus != &dialog && qobject_cast<QPushButton*>(focus) == nullptr) {
+            fields_focused << focus->objectName();
+        }
+    };
+    QPushButton* send2 = env.send_button(2);
+    send2->setFocus();
+    QTest::mouseClick(send2, Qt::LeftButton);
+    QVERIFY(windows.log.size() > 6);
+    QCOMPARE(enabled_during, QStringList());
+    QVERIFY(!window_enabled_during);
+    QCOMPARE(fields_focused, QStringList());
+
+    QStringList enabled_after;
+    for (const QPushButton* b : buttons) {
+        if (b->isEnabled()) {
+            enabled_after << b->objectName();
+        }
+    }
+    QCOMPARE(enabled_after, enabled_before);
+    QVERIFY(dialog.isEnabled());
+    QCOMPARE(dialog.focusWidget(), send2);
 }
 
 } // namespace nordvane

@@ -57,6 +57,9 @@ def series_sends_a_sent_batch_again():
         except TestFailure:
             s.screenshot("series_e2e.png")
             raise
+        # Keys pressed while the send still runs are dropped: the operator
+        # waits until the buttons look enabled again (Close's face).
+        s.wait_send_over(window, (495, 572, 60, 12))
         s.press(window, "Escape")
         check(proc.poll() is None, "Escape ended the program")
         # On from Send again past Send #1 to Close (Save and Undo are not

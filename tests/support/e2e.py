@@ -2,6 +2,7 @@
 xdotool to find windows and press keys."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -161,21 +162,49 @@ class Session:
         out = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True)
         return out.stdout.strip()
 
-    def find_windows(self, name):
-        """Visible windows whose title matches the regular expression."""
-        out = self.xdotool("search", "--onlyvisible", "--name", name)
+    def find_windows(self, name, pid=None):
+        """Visible windows whose title matches the regular expression; with
+        pid, only those of that process."""
+        out = self.xdotool("search", "--all", "--onlyvisible",
+                           *(["--pid", str(pid)] if pid else []), "--name", name)
         return [w for w in out.split() if w]
 
-    def wait_window(self, name, timeout=30, proc=None):
+    def wait_window(self, name, timeout=30, proc=None, own=False):
         """The first visible window whose title matches; with proc, fails early
-        (showing its output) when that process ends first."""
+        (showing its output) when that process ends first, and with own, takes
+        only a window of that process."""
         def found():
             if proc is not None and proc.poll() is not None:
                 out, err = proc.communicate()
                 raise TestFailure("the program ended with %s before a window titled %r "
                                   "appeared: %s %s" % (proc.returncode, name, out, err))
-            return (self.find_windows(name) or [None])[0]
+            return (self.find_windows(name, proc.pid if own else None) or [None])[0]
         return self.wait_for(found, timeout, "no window titled %r appeared" % name)
+
+    def darkest(self, window, x, y, width, height):
+        """The darkest grey level (0 black to 255 white) of a rectangle of the
+        window as the screen shows it."""
+        out = subprocess.run(["import", "-window", window, "-crop",
+                              "%dx%d+%d+%d" % (width, height, x, y), "-colorspace", "gray",
+                              "-depth", "8", "txt:-"], env=self.env(), capture_output=True,
+                             text=True)
+        levels = [int(m.group(1)) for m in re.finditer(r"^\d+,\d+: \((\d+)", out.stdout, re.M)]
+        check(levels, "no picture of window %s: %s" % (window, out.stderr))
+        return min(levels)
+
+    def looks_enabled(self, window, button):
+        """Does the button (x, y, width, height of its face, inside the window)
+        show its caption in the black of an enabled button, rather than the
+        grey of a disabled one?"""
+        return self.darkest(window, *button) < 100
+
+    def wait_send_over(self, window, button, timeout=20):
+        """Waits until a send from the window is over, as an operator sees it:
+        the window has the keyboard back and the button no longer looks
+        disabled (while a send runs the window is, and a click is dropped)."""
+        self.wait_for(lambda: self.xdotool("getwindowfocus") == window and
+                      self.looks_enabled(window, button), timeout,
+                      "the send from window %s did not end" % window)
 
     def window_name(self, window):
         return self.xdotool("getwindowname", window)

@@ -138,6 +138,11 @@ std::string failure_of(const std::function<void()>& f) {
     return "(no failure)";
 }
 
+std::string open_failure_reason(const fs::path& path) {
+    const InputFile in(path);
+    return in.reason();
+}
+
 std::string slurp(const fs::path& path) {
     return read_file(from_path(path));
 }

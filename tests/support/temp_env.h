@@ -36,6 +36,10 @@ class TempEnv {
 // The message of the program's failure that f raises, or "(no failure)".
 std::string failure_of(const std::function<void()>& f);
 
+// The system's reason, as failures name it, for opening path for reading
+// (a missing file: "No such file or directory" on Linux).
+std::string open_failure_reason(const std::filesystem::path& path);
+
 // Whole-file helpers for fixtures.
 std::string slurp(const std::filesystem::path& path);
 void spit(const std::filesystem::path& path, const std::string& content);

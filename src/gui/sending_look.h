@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+
+namespace nordvane {
+
+// While a transmission runs, the operator's clicks and keys are dropped (see
+// run_operator_handler); the program's windows show it. With running true
+// every visible window is disabled, its buttons and fields greyed, and with
+// false they are enabled again and the keyboard focus goes back where it
+// was. A disabled window holds no focus, so no field gains or loses it on the
+// way and nothing in the program asks for the keyboard while MixW has it.
+void show_windows_while_sending(bool running);
+
+// While a transmission runs, drops the mouse buttons pressed on the program's
+// windows before the window system acts on them: a press on a window that
+// lacks the keyboard makes Qt on X11 ask for the keyboard for it, and
+// Windows activates the window clicked, either of which would take the
+// keyboard from MixW in the middle of the chord. Installed on the
+// application by start-up.
+class SendingInputFilter final : public QAbstractNativeEventFilter {
+  public:
+    SendingInputFilter();
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+  private:
+    int input_extension_ = -1; // the X Input extension's opcode on X11
+};
+
+} // namespace nordvane
