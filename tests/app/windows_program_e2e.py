@@ -44,12 +44,14 @@ def contact(call, hhmmss, nr):
     return "N0NVX;%s;20250614%s;x;x;x;14025000;x;x;x;599;599;001;%s;tail" % (call, hhmmss, nr)
 
 
+# The contact with Q1ABC itself is never reported back to Q1ABC; it is the
+# contact both of Q1ABC's batches go under.
 CONTACTS = [contact("Q1AB", "091500", "017"), contact("Q2CD", "091700", "018"),
-            contact("Q2XYZ", "092000", "021")]
+            contact("Q1ABC", "091800", "020")]
 BATCH = "QTC for Q1ABC\r\nQTC 1/2 1/2\r\n--\r\n0915-Q1AB-017\r\n0917-Q2CD-018\r\n"
 SEND_ALL = ("******  QTC  for  Q1ABC          QTC  1/2  1/2   ***  --   ***  "
             "0915-Q1AB-017   ***  0917-Q2CD-018  ******\r\n")
-RECEIVED = "QTC from Q2XYZ\r\nQTC 3/10\r\n\r\n1512-Q3AB-123\r\n"
+RECEIVED = "QTC from Q1ABC\r\nQTC 1/1\r\n\r\n1512-Q3AB-123\r\n"
 
 
 def wine(env, *args, **kwargs):
@@ -101,6 +103,8 @@ class Desktop:
             out = self.helper("origin", title)
             return tuple(int(n) for n in out.stdout.split()) if out.returncode == 0 else None
         origin = wait_until(shown, "a window titled %r" % title)
+        # Shown and active, as the operator sees it before the first click.
+        self.wait_foreground(title)
         self.grab(title)
         return origin
 
@@ -139,8 +143,12 @@ def send_all_and_save(desktop, data, transcript, keys):
                  stderr=subprocess.PIPE, text=True)
     window = desktop.origin("Nordvane - Send", proc)
     desktop.click(window, 304, 147)  # Send ALL
-    wait_until(lambda: slurp(transcript) == SEND_ALL,
-               "MixW transmitting the batch, got %r" % slurp(transcript))
+    try:
+        wait_until(lambda: slurp(transcript) == SEND_ALL, "MixW transmitting the batch")
+    except RuntimeError:
+        desktop.grab("after Send ALL")
+        raise RuntimeError("MixW did not transmit the batch: %r, keys %r"
+                           % (slurp(transcript), slurp(keys)))
     wait_until(lambda: slurp(keys) == CHORD_KEYS, "the whole chord, got %r" % slurp(keys))
     # The transmission is over when the dialog has the keyboard back.
     desktop.wait_foreground("Nordvane - Send")
@@ -155,11 +163,11 @@ def send_all_and_save(desktop, data, transcript, keys):
 
 
 def receive_a_row(desktop, data):
-    proc = start(["wine", NORDVANE, "-receive", "q2xyz"], desktop.env, stdout=subprocess.PIPE,
+    proc = start(["wine", NORDVANE, "-receive", "q1abc"], desktop.env, stdout=subprocess.PIPE,
                  stderr=subprocess.PIPE, text=True)
     window = desktop.origin("Nordvane - Receive", proc)
     desktop.click(window, 148, 50)  # QTC no.
-    desktop.type("3/10")
+    desktop.type("1/1")
     desktop.click(window, 68, 106)  # UTC of row 1, then its call and number
     desktop.type("1512")
     desktop.key("Tab")
@@ -168,7 +176,7 @@ def receive_a_row(desktop, data):
     desktop.type("123")
     desktop.click(window, 194, 428)  # Save
     wait_exit(proc, "-receive")
-    stored = os.path.join(data, "received", "001_Q2XYZ.txt")
+    stored = os.path.join(data, "received", "001_Q1ABC.txt")
     check(slurp(stored) == RECEIVED, "the received batch: %r" % slurp(stored))
 
 
@@ -201,8 +209,8 @@ def from_a_command_prompt(env, data, folder):
     and the Cabrillo log against the Linux program's on a copy of the same
     contest."""
     # The batches were saved just now; the contest was in 2025.
-    sent = calendar.timegm((2025, 6, 14, 9, 18, 0))
-    for name, when in (("sent/001_Q1ABC.txt", sent), ("received/001_Q2XYZ.txt", sent + 300)):
+    sent = calendar.timegm((2025, 6, 14, 9, 19, 0))
+    for name, when in (("sent/001_Q1ABC.txt", sent), ("received/001_Q1ABC.txt", sent + 300)):
         os.utime(os.path.join(data, name), (when, when))
     linux_home = os.path.join(folder, "linux")
     shutil.copytree(data, os.path.join(linux_home, "data", "Nordvane"), copy_function=shutil.copy2)
@@ -214,7 +222,7 @@ def from_a_command_prompt(env, data, folder):
     check(export_run.returncode == 0,
           "-export: status %d, %r" % (export_run.returncode, export_run.stderr))
     message = export_run.stdout.decode(errors="replace")
-    check("contest.cbr" in message, "-export said %r" % message)
+    check(message == "CBR log file saved.\r\n", "-export said %r" % message)
     cabrillo = unix_path(env, "C:\\contest.cbr")
     written = open(cabrillo, "rb").read() if os.path.exists(cabrillo) else b""
     check(b"QTC: " in written and written.endswith(b"END-OF-LOG:\r\n"),
