@@ -167,3 +167,8 @@ build_windows_program() {
     configure_and_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$NORDVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
         -DNORDVANE_WINDOWS_QT="$qt" -DNORDVANE_GUI=ON -DNORDVANE_WERROR=ON "$@"
 }
+
+# The project's version, MAJOR.MINOR.PATCH, as CMakeLists.txt gives it.
+project_version() {
+    sed -n 's/^project(Nordvane VERSION \([0-9.]*\).*/\1/p' "$NORDVANE_ROOT/CMakeLists.txt"
+}
