@@ -125,7 +125,22 @@ def shortcut_target(path):
     return target, strings[3]
 
 
+def configure():
+    """The settings an operator's first Save in the Settings window leaves,
+    with an empty MixW log: the store is empty, so -check finds nothing."""
+    log = unix_path("C:\\MixW\\empty.log")
+    os.makedirs(os.path.dirname(log), exist_ok=True)
+    open(log, "wb").close()
+    for name, kind, value in (("QSOCount", "REG_DWORD", "10"),
+                              ("ContestStart", "REG_SZ", "2025-06-14 00:00"),
+                              ("ContestEnd", "REG_SZ", "2025-06-15 23:59"),
+                              ("MixWWindowTitle", "REG_SZ", "MixW"),
+                              ("MixWlog", "REG_SZ", "C:\\MixW\\empty.log")):
+        wine("reg", "add", SETTINGS_KEY, "/v", name, "/t", kind, "/d", value, "/f")
+
+
 def program_check(exe_windows_path):
+    configure()
     out = wine(exe_windows_path, "-check", check_exit=False)
     check(out.returncode == 0, "%s -check exited with %d on an empty store: %s %s"
           % (exe_windows_path, out.returncode, out.stdout.decode(errors="replace"),
@@ -217,7 +232,7 @@ def batch_file():
 def make_operator_things():
     wine("reg", "add", SETTINGS_KEY, "/v", "BatchSize", "/t", "REG_SZ", "/d", "7", "/f")
     path = batch_file()
-    os.makedirs(os.path.dirname(path))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(BATCH_LINES)
 
