@@ -29,9 +29,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "mixw"))
 import x_desktop  # noqa: E402
-from x_desktop import check, failures, slurp, start, started, wait_until  # noqa: E402
-from wine_desktop import (CHORD_KEYS, ready_id, start_desktop, wait_for_wineserver,  # noqa: E402
-                          windows_path)
+from x_desktop import check, failures, slurp, start, wait_until  # noqa: E402
+from wine_desktop import (CHORD_KEYS, end_desktop, ready_id, start_desktop,  # noqa: E402
+                          wait_for_wineserver, windows_path)
 
 TIMEOUT = x_desktop.TIMEOUT = 30.0
 MODE, NORDVANE, SIM, WIN_WINDOW = sys.argv[1:5]
@@ -291,18 +291,7 @@ def main():
         failures.append(str(e))
         print("FAIL:", e, flush=True)
     finally:
-        for p in reversed(started):
-            if p.poll() is None and p.args[0] != "Xvfb":
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-        wait_for_wineserver(env)
-        for p in started:
-            if p.poll() is None:
-                p.terminate()
-                p.wait(5)
+        end_desktop(env)
         shutil.rmtree(folder, ignore_errors=True)
     if failures:
         sys.exit(1)

@@ -66,6 +66,23 @@ def wait_for_wineserver(env):
         subprocess.run(["wineserver", "-k"], env=env)
 
 
+def end_desktop(env):
+    """Ends what the test started: its programs, then Wine's server, then
+    the display (the server stays bound to it until it ends)."""
+    for p in reversed(started):
+        if p.poll() is None and p.args[0] != "Xvfb":
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+    wait_for_wineserver(env)
+    for p in started:
+        if p.poll() is None:
+            p.terminate()
+            p.wait(5)
+
+
 def start_desktop(env, mode):
     env["DISPLAY"] = start_xvfb(env, "1024x768x24")
     env["NORDVANE_WINDOW_MANAGER"] = mode
@@ -196,18 +213,7 @@ def main():
         failures.append(str(e))
         print("FAIL:", e, flush=True)
     finally:
-        for p in reversed(started):
-            if p.poll() is None and p.args[0] != "Xvfb":
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-        wait_for_wineserver(env)
-        for p in started:
-            if p.poll() is None:
-                p.terminate()
-                p.wait(5)
+        end_desktop(env)
         shutil.rmtree(folder, ignore_errors=True)
     if failures or status != 0:
         sys.exit(1)
