@@ -7,11 +7,11 @@
 #include "support/gui_test_support.h"
 #include "support/temp_env.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QDir>
 #include <QtTest>
 #include <filesystem>
 #include <memory>

@@ -75,13 +75,11 @@ std::string settings_snapshot() {
         DWORD type = 0;
         BYTE data[65536];
         DWORD data_size = sizeof data;
-        if (RegEnumValueW(key, i, name, &size, nullptr, &type, data, &data_size) !=
-            ERROR_SUCCESS) {
+        if (RegEnumValueW(key, i, name, &size, nullptr, &type, data, &data_size) != ERROR_SUCCESS) {
             break;
         }
-        snapshot += utf16_to_utf8(std::u16string(name, name + size)) + '\0' +
-                    std::to_string(type) + '\0' +
-                    std::string(reinterpret_cast<const char*>(data), data_size) + '\n';
+        snapshot += utf16_to_utf8(std::u16string(name, name + size)) + '\0' + std::to_string(type) +
+                    '\0' + std::string(reinterpret_cast<const char*>(data), data_size) + '\n';
     }
     RegCloseKey(key);
     return snapshot;
