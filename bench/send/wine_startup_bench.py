@@ -31,12 +31,11 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
-from e2e import Session, write_lines  # noqa: E402
+from e2e import Session, settings_lines, write_lines  # noqa: E402
 from startup_bench import contact  # noqa: E402
 from startup_timing import time_to_map  # noqa: E402
 
 WINE = shutil.which("wine") or "/usr/bin/wine"
-KEY = "HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane"
 
 
 def wine(env, *args):
@@ -70,11 +69,8 @@ def main():
             lines = [contact(i) for i in range(args.contacts)]
             write_lines(log, lines)
             reg = os.path.join(prefix, "settings.reg")
-            write_lines(reg, ["Windows Registry Editor Version 5.00", "", "[%s]" % KEY,
-                              '"QSOCount"=dword:0000000a',
-                              '"ContestStart"="2025-06-14 00:00"',
-                              '"ContestEnd"="2025-07-31 23:59"', '"MixWWindowTitle"="MixW"',
-                              '"MixWlog"="C:\\\\MixW\\\\bench.log"', ""])
+            write_lines(reg, settings_lines("C:\\MixW\\bench.log", "2025-06-14 00:00",
+                                            "2025-07-31 23:59"))
             wine(env, "reg", "import", "Z:" + reg.replace("/", "\\"))
             appdata = subprocess.run(["winepath", "-u", "C:\\users\\%s\\AppData\\Roaming"
                                       % wine(env, "cmd", "/c", "echo", "%USERNAME%")

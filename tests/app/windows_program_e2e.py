@@ -23,21 +23,21 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "mixw"))
 import x_desktop  # noqa: E402
-from x_desktop import check, failures, slurp, start, wait_until  # noqa: E402
-from wine_desktop import (CHORD_KEYS, end_desktop, ready_id, start_desktop,  # noqa: E402
-                          wait_for_wineserver, windows_path)
+from e2e import settings_lines, write_lines  # noqa: E402
+from x_desktop import check, slurp, start, wait_until  # noqa: E402
+from wine_desktop import CHORD_KEYS, ready_id, run_on_desktop, windows_path  # noqa: E402
 
 TIMEOUT = x_desktop.TIMEOUT = 30.0
 MODE, NORDVANE, SIM, WIN_WINDOW = sys.argv[1:5]
 LINUX_NORDVANE = sys.argv[5] if len(sys.argv) > 5 else ""
 KEY = "HKCU\\Software\\Kavrel\\Nordvane"
 LOG = "C:\\MixW\\N0NVX.log"
+CONTEST_START, CONTEST_END = "2025-06-14 00:00", "2025-06-15 23:59"
 
 
 def contact(call, hhmmss, nr):
@@ -63,25 +63,6 @@ def unix_path(env, windows):
                          timeout=60).stdout.strip()
     check(out.startswith("/"), "winepath gave no Linux path for %s" % windows)
     return out
-
-
-def write_crlf(path, lines, mtime=None):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in lines).encode())
-    if mtime is not None:
-        os.utime(path, (mtime, mtime))
-
-
-def reg_file(path, log):
-    """The settings as a .reg file, in the form `reg import` (Wine) and the
-    Linux program's settings file both read."""
-    lines = ["Windows Registry Editor Version 5.00", "",
-             "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]",
-             '"QSOCount"=dword:0000000a', '"ContestStart"="2025-06-14 00:00"',
-             '"ContestEnd"="2025-06-15 23:59"', '"MixWWindowTitle"="MixW"',
-             '"MixWlog"="%s"' % log.replace("\\", "\\\\"), ""]
-    write_crlf(path, lines)
 
 
 class Desktop:
@@ -237,8 +218,9 @@ def from_a_command_prompt(env, data, folder):
                      XDG_DATA_HOME=os.path.join(linux_home, "data"), HOME=linux_home,
                      QT_QPA_PLATFORM="offscreen")
     linux_log = os.path.join(linux_home, "N0NVX.log")
-    write_crlf(linux_log, CONTACTS)
-    reg_file(os.path.join(linux_home, "config", "Kavrel", "Nordvane.reg"), linux_log)
+    write_lines(linux_log, CONTACTS)
+    write_lines(os.path.join(linux_home, "config", "Kavrel", "Nordvane.reg"),
+                settings_lines(linux_log, CONTEST_START, CONTEST_END))
     linux_cbr = os.path.join(linux_home, "contest.cbr")
     linux_run = subprocess.run([LINUX_NORDVANE, "-export", linux_cbr], env=linux_env,
                                capture_output=True, timeout=60)
@@ -251,51 +233,35 @@ def from_a_command_prompt(env, data, folder):
           "the two exports moved different batches")
 
 
-def main():
-    folder = tempfile.mkdtemp(prefix="nordvane-exe-")
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY")}
-    env.setdefault("WINEDEBUG", "-all")
-    env["HOME"] = folder
-    try:
-        wait_for_wineserver(env)
-        start_desktop(env, MODE)
-        data = os.path.join(unix_path(env, "C:\\users\\%s\\AppData\\Roaming" % wine(
-            env, "cmd", "/c", "echo", "%USERNAME%").stdout.decode().strip()), "Nordvane")
-        shutil.rmtree(data, ignore_errors=True)
-        wine(env, "reg", "delete", KEY, "/f")
-        write_crlf(unix_path(env, LOG), CONTACTS)
-        reg_file(os.path.join(folder, "settings.reg"), LOG)
-        imported = wine(env, "reg", "import", windows_path(os.path.join(folder, "settings.reg")))
-        check(imported.returncode == 0, "reg import: %r" % imported.stderr)
+def on_the_desktop(env, folder):
+    appdata = wine(env, "cmd", "/c", "echo", "%APPDATA%").stdout.decode().strip()
+    data = os.path.join(unix_path(env, appdata), "Nordvane")
+    shutil.rmtree(data, ignore_errors=True)
+    wine(env, "reg", "delete", KEY, "/f")
+    write_lines(unix_path(env, LOG), CONTACTS)
+    settings = os.path.join(folder, "settings.reg")
+    write_lines(settings, settings_lines(LOG, CONTEST_START, CONTEST_END))
+    imported = wine(env, "reg", "import", windows_path(settings))
+    check(imported.returncode == 0, "reg import: %r" % imported.stderr)
 
-        transcript = os.path.join(folder, "transcript")
-        keys = os.path.join(folder, "keys")
-        sim = start(["wine", SIM, "--title", "MixW 3.2 - N0NVX", "--message",
-                     windows_path(os.path.join(data, "message.txt")), "--transcript",
-                     windows_path(transcript), "--keys", windows_path(keys)], env,
-                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        ready_id(sim, "mixw-sim")
-        desktop = Desktop(env, folder)
-        send_all_and_save(desktop, data, transcript, keys)
-        receive_a_row(desktop, data)
-        series_opens(desktop)
-        if MODE == "none":
-            from_a_command_prompt(env, data, folder)
-        settings_save_writes_the_registry(desktop)
-        sim.stdin.write("quit\n")
-        sim.stdin.close()
-        sim.wait(TIMEOUT)
-        shutil.rmtree(data, ignore_errors=True)
-        wine(env, "reg", "delete", KEY, "/f")
-    except Exception as e:  # a broken run is a failed test, with its reason
-        failures.append(str(e))
-        print("FAIL:", e, flush=True)
-    finally:
-        end_desktop(env)
-        shutil.rmtree(folder, ignore_errors=True)
-    if failures:
-        sys.exit(1)
-    print("ok")
+    transcript = os.path.join(folder, "transcript")
+    keys = os.path.join(folder, "keys")
+    sim = start(["wine", SIM, "--title", "MixW 3.2 - N0NVX", "--message",
+                 windows_path(os.path.join(data, "message.txt")), "--transcript",
+                 windows_path(transcript), "--keys", windows_path(keys)], env,
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    ready_id(sim, "mixw-sim")
+    desktop = Desktop(env, folder)
+    send_all_and_save(desktop, data, transcript, keys)
+    receive_a_row(desktop, data)
+    series_opens(desktop)
+    if MODE == "none":
+        from_a_command_prompt(env, data, folder)
+    settings_save_writes_the_registry(desktop)
+    sim.stdin.write("quit\n")
+    sim.stdin.close()
+    sim.wait(TIMEOUT)
+    shutil.rmtree(data, ignore_errors=True)
+    wine(env, "reg", "delete", KEY, "/f")
 
-
-main()
+run_on_desktop(MODE, on_the_desktop, prefix="nordvane-exe-")

@@ -191,33 +191,44 @@ def x11_bridge(folder, env, mode):
             check(slurp(sim.transcript) == "", sim.name + " transmitted nothing")
 
 
-def main():
-    global CALLER, SIM
-    action, mode = sys.argv[1], sys.argv[2]
-    folder = tempfile.mkdtemp(prefix="nordvane-wine-desktop-")
+def run_on_desktop(mode, body, prefix="nordvane-wine-desktop-"):
+    """Runs body(env, folder) on a private desktop (mode "none" or "openbox")
+    with a fresh folder as HOME, then ends what it started and removes the
+    folder. A body returning False, a failed check or an exception (its
+    reason printed) fails the test: the exit status is 1."""
+    folder = tempfile.mkdtemp(prefix=prefix)
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY")}
     env.setdefault("WINEDEBUG", "-all")
-    env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
-    env["XDG_DATA_HOME"] = os.path.join(folder, "data")
     env["HOME"] = folder
-    status = 0
+    passed = True
     try:
         wait_for_wineserver(env)
         start_desktop(env, mode)
-        if action == "run":
-            status = subprocess.run(sys.argv[3:], env=env, timeout=600).returncode
-        else:
-            CALLER, SIM = sys.argv[3], sys.argv[4]
-            x11_bridge(folder, env, mode)
+        passed = body(env, folder) is not False
     except Exception as e:  # a broken run is a failed test, with its reason
         failures.append(str(e))
         print("FAIL:", e, flush=True)
     finally:
         end_desktop(env)
         shutil.rmtree(folder, ignore_errors=True)
-    if failures or status != 0:
+    if failures or not passed:
         sys.exit(1)
     print("ok")
+
+
+def main():
+    action, mode = sys.argv[1], sys.argv[2]
+
+    def body(env, folder):
+        env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+        env["XDG_DATA_HOME"] = os.path.join(folder, "data")
+        if action == "run":
+            return subprocess.run(sys.argv[3:], env=env, timeout=600).returncode == 0
+        global CALLER, SIM
+        CALLER, SIM = sys.argv[3], sys.argv[4]
+        x11_bridge(folder, env, mode)
+
+    run_on_desktop(mode, body)
 
 
 if __name__ == "__main__":

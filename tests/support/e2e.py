@@ -29,6 +29,21 @@ def write_lines(path, lines, mtime=None):
         os.utime(path, (mtime, mtime))
 
 
+def settings_lines(log, start, end, qso_count=10, title="MixW"):
+    """The five settings as a .reg file's lines: the Linux program's settings
+    file, and what Wine's `reg import` puts into the registry."""
+    values = [
+        ('"QSOCount"', "dword:%08x" % qso_count),
+        ('"ContestStart"', '"%s"' % start),
+        ('"ContestEnd"', '"%s"' % end),
+        ('"MixWWindowTitle"', '"%s"' % title),
+        ('"MixWlog"', '"%s"' % log.replace("\\", "\\\\")),
+    ]
+    return (["Windows Registry Editor Version 5.00", "",
+             "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]"] +
+            ["%s=%s" % v for v in values] + [""])
+
+
 def read_text(path):
     with open(path, "rb") as f:
         return f.read().decode()
@@ -107,19 +122,7 @@ class Session:
 
     def write_settings(self, log, start, end, qso_count=10, title="MixW"):
         """Writes the five settings as the Settings dialog stores them."""
-        values = [
-            ('"QSOCount"', "dword:%08x" % qso_count),
-            ('"ContestStart"', '"%s"' % start),
-            ('"ContestEnd"', '"%s"' % end),
-            ('"MixWWindowTitle"', '"%s"' % title),
-            ('"MixWlog"', '"%s"' % log.replace("\\", "\\\\")),
-        ]
-        lines = ["Windows Registry Editor Version 5.00", "",
-                 "[HKEY_CURRENT_USER\\Software\\Kavrel\\Nordvane]"]
-        lines += ["%s=%s" % v for v in values] + [""]
-        os.makedirs(os.path.dirname(self.settings_file), exist_ok=True)
-        with open(self.settings_file, "wb") as f:
-            f.write(("\r\n".join(lines) + "\r\n").encode())
+        write_lines(self.settings_file, settings_lines(log, start, end, qso_count, title))
 
     def make_data_tree(self, used_lines=(), mtime=None):
         """The data folder as the program makes it: the batch folders with

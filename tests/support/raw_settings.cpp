@@ -44,44 +44,44 @@ void remove_settings_key() {
     RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
 }
 
-std::vector<std::string> setting_names() {
-    std::vector<std::string> names;
+// Calls f(name, type, data) for each value in the key, in the key's order.
+template <typename F> void for_each_value(F f) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return names;
+        return;
     }
+    DWORD longest_name = 0;
+    DWORD largest_data = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     &longest_name, &largest_data, nullptr, nullptr);
+    std::wstring name(longest_name + 1, L'\0');
+    std::string data(largest_data, '\0');
     for (DWORD i = 0;; ++i) {
-        wchar_t name[16384];
-        DWORD size = 16384;
-        if (RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
+        DWORD name_size = longest_name + 1;
+        DWORD type = 0;
+        DWORD data_size = largest_data;
+        if (RegEnumValueW(key, i, name.data(), &name_size, nullptr, &type,
+                          reinterpret_cast<BYTE*>(data.data()), &data_size) != ERROR_SUCCESS) {
             break;
         }
-        names.push_back(utf16_to_utf8(std::u16string(name, name + size)));
+        f(utf16_to_utf8(std::u16string(name.begin(), name.begin() + name_size)), type,
+          data.substr(0, data_size));
     }
     RegCloseKey(key);
+}
+
+std::vector<std::string> setting_names() {
+    std::vector<std::string> names;
+    for_each_value(
+        [&](const std::string& name, DWORD, const std::string&) { names.push_back(name); });
     return names;
 }
 
 std::string settings_snapshot() {
     std::string snapshot;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return snapshot;
-    }
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[16384];
-        DWORD size = 16384;
-        DWORD type = 0;
-        BYTE data[65536];
-        DWORD data_size = sizeof data;
-        if (RegEnumValueW(key, i, name, &size, nullptr, &type, data, &data_size) != ERROR_SUCCESS) {
-            break;
-        }
-        snapshot += utf16_to_utf8(std::u16string(name, name + size)) + '\0' + std::to_string(type) +
-                    '\0' + std::string(reinterpret_cast<const char*>(data), data_size) + '\n';
-    }
-    RegCloseKey(key);
+    for_each_value([&](const std::string& name, DWORD type, const std::string& data) {
+        snapshot += name + '\0' + std::to_string(type) + '\0' + data + '\n';
+    });
     return snapshot;
 }
 
