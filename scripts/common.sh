@@ -61,8 +61,12 @@ fresh_wine_prefix() {
 # rcc of the same Qt version). Only what Nordvane uses: Core, Gui, Widgets,
 # Test, the windows platform plugin and the Windows styles. The tablet
 # support is off because Debian's source leaves out the header it needs.
-# Direct2D stays on: without it Qt 6.4 leaves the DirectWrite font database
-# out of Gui while the windows platform plugin still calls it.
+# Windows draws the text itself (GDI and DirectWrite), so FreeType and
+# HarfBuzz stay out, and with them the offscreen platform; the Direct2D
+# platform plugin (a second build of the windows one), the graphics view and
+# PDF are not used either. Direct2D itself stays on: without it Qt 6.4 leaves
+# the DirectWrite font database out of Gui while the windows platform plugin
+# still calls it.
 WINDOWS_QT_VERSION=6.4.2
 WINDOWS_QT_PACKAGES=(dpkg-dev ninja-build cmake g++-mingw-w64-x86-64-posix qt6-base-dev
                      qt6-base-dev-tools)
@@ -72,7 +76,9 @@ WINDOWS_QT_OPTIONS=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DFEATURE
     -DINPUT_opengl=no -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
     -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_tabletevent=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF)
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF
+    -DFEATURE_freetype=OFF -DFEATURE_harfbuzz=OFF -DFEATURE_direct2d1_1=OFF
+    -DFEATURE_graphicsview=OFF -DFEATURE_pdf=OFF)
 
 # The folder the finished Qt lives in, outside the work tree, named by the Qt
 # version and a hash of the options.
@@ -138,7 +144,7 @@ build_windows_qt() {
         rm -rf "$work/fetch"
     fi
     local start=$SECONDS
-    echo "Building Qt $WINDOWS_QT_VERSION for Windows into $prefix (about 40 minutes on two cores)" >&2
+    echo "Building Qt $WINDOWS_QT_VERSION for Windows into $prefix (about half an hour on two cores)" >&2
     cmake -G Ninja -S "$work/src" -B "$work/build" \
         -DCMAKE_TOOLCHAIN_FILE="$NORDVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \

@@ -24,6 +24,11 @@ KNOWN_LIBRARIES = {"Core", "Gui", "Widgets", "EntryPoint", "Test", "DeviceDiscov
                    "FbSupport"}
 KNOWN_PLUGINS = {"qwindows", "qwindowsvistastyle", "qgif", "qico", "qminimal", "qoffscreen",
                  "qdirect2d"}
+# The libraries Qt can bundle, by their notice's name and their archive's.
+# A notice of one (its title: the name and a version) stands only while
+# the archive is there.
+BUNDLED = [("PCRE2", "Pcre2"), ("zlib", "Zlib"), ("libpng", "Libpng"), ("HarfBuzz", "Harfbuzz"),
+           ("FreeType", "Freetype"), ("libjpeg", "Libjpeg")]
 NOT_LINKED = {"libQt6Test.a"}
 
 # Outside code and data compiled into Qt's own libraries: the notices' name
@@ -116,6 +121,11 @@ def main():
             own.append(path)
 
     bundled = [p for p in archives if "Bundled" in p]
+    for name, archive in BUNDLED:
+        present = os.path.join(prefix, "lib", "libQt6Bundled%s.a" % archive) in archives
+        titled = any(re.match(r"%s \d" % re.escape(name), t) for t in titles)
+        if titled and not present:
+            result(False, "%s: a notice names it, but Qt has no libQt6Bundled%s.a" % (name, archive))
     symbols = subprocess.run([NM, "-C", *own, *bundled], capture_output=True, text=True,
                              check=True).stdout
     resources = b""
