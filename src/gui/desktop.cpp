@@ -43,7 +43,7 @@ int Desktop::show_message_box(const QString& text, const QString& caption, int f
     }
     if ((flags & 0x0F) == kMbYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton((flags & kMbDefButton2) != 0 ? QMessageBox::No : QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes ? kIdYes : kIdNo;
     }
     box.exec();

@@ -16,12 +16,15 @@ enum MessageBoxFlag : int {
     kMbIconQuestion = 32,
     kMbIconWarning = 48,
     kMbIconInformation = 64,
+    // With kMbYesNo: No is the default button, what Enter answers. Every
+    // question whose Yes destroys or leaves something carries it.
+    kMbDefButton2 = 256,
 };
 enum MessageBoxAnswer : int { kIdOk = 1, kIdYes = 6, kIdNo = 7 };
 
 // Shows a modal message box and returns the button pressed (kIdOk, kIdYes or
 // kIdNo). Flags: 16 error + OK, 36 question + Yes/No, 48 warning + OK,
-// 64 information + OK.
+// 64 information + OK; 256 added makes No the default.
 int message_box(const QString& text, const QString& caption, int flags);
 
 // The toolkit's plain message: the text, an OK button, the program's caption.
