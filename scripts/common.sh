@@ -162,6 +162,18 @@ build_windows_qt() {
     echo "$prefix"
 }
 
+# build_windows_release DIR [cmake options...]: nordvane.exe as it ships:
+# Release at -O2 (GCC 12's -O3 warns falsely, -Wrestrict inside std::string,
+# and warnings are errors). scripts/test builds its Windows tests in the same
+# folder with the same flags, so the program it tests is the one
+# scripts/windows then packs, without a second build.
+build_windows_release() {
+    local dir="$1"
+    shift
+    build_windows_program "$dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+        "$@"
+}
+
 # build_windows_program DIR [cmake options...]: nordvane.exe with its dialogs,
 # cross-built in DIR against the Qt for Windows (built first when the cache
 # lacks it). scripts/windows and scripts/test both build this way.
