@@ -51,7 +51,7 @@ COMPILED_IN = [
     ("anti-aliasing rasterizer", "gray_raster_render"),
     ("X Server", "miRegionOp"),
     ("Smooth Scaling", "qt_qimageScaleAARGBA_up_xy"),
-    ("Adobe Glyph List", "unicode_to_agl_map"),
+    ("Adobe Glyph List", "unicode_to_agl_map"),  # with PDF only
     ("WebGradients", "qt_preset_gradient_stops"),
 ]
 # Files Qt's resources (qrc_*.obj) carry, by the name rcc stores them under.
@@ -122,7 +122,8 @@ def main():
 
     bundled = [p for p in archives if "Bundled" in p]
     for name, archive in BUNDLED:
-        present = os.path.join(prefix, "lib", "libQt6Bundled%s.a" % archive) in archives
+        present = any(os.path.basename(a).lower() == ("libQt6Bundled%s.a" % archive).lower()
+                      for a in archives)
         titled = any(re.match(r"%s \d" % re.escape(name), t) for t in titles)
         if titled and not present:
             result(False, "%s: a notice names it, but Qt has no libQt6Bundled%s.a" % (name, archive))
