@@ -39,7 +39,8 @@ WINE = shutil.which("wine") or "/usr/bin/wine"
 
 
 def wine(env, *args):
-    return subprocess.run([WINE, *args], env=env, capture_output=True, text=True, timeout=120)
+    # A new prefix's first wineboot takes minutes on a busy machine.
+    return subprocess.run([WINE, *args], env=env, capture_output=True, text=True, timeout=600)
 
 
 def main():
