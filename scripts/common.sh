@@ -144,7 +144,7 @@ build_windows_qt() {
         rm -rf "$work/fetch"
     fi
     local start=$SECONDS
-    echo "Building Qt $WINDOWS_QT_VERSION for Windows into $prefix (about half an hour on two cores)" >&2
+    echo "Building Qt $WINDOWS_QT_VERSION for Windows into $prefix (about 40 minutes on two cores)" >&2
     cmake -G Ninja -S "$work/src" -B "$work/build" \
         -DCMAKE_TOOLCHAIN_FILE="$NORDVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \

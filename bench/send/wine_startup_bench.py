@@ -39,8 +39,7 @@ WINE = shutil.which("wine") or "/usr/bin/wine"
 
 
 def wine(env, *args):
-    # A new prefix's first wineboot takes minutes on a busy machine.
-    return subprocess.run([WINE, *args], env=env, capture_output=True, text=True, timeout=600)
+    return subprocess.run([WINE, *args], env=env, capture_output=True, text=True, timeout=120)
 
 
 def main():
@@ -64,7 +63,9 @@ def main():
         env = s.env()
         server = subprocess.Popen(["wineserver", "-f", "-p"], env=env)
         try:
-            wine(env, "wineboot", "-i")
+            # Its services keep running and hold any pipe they were given.
+            subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=600, check=True)
             log = subprocess.run(["winepath", "-u", "C:\\MixW\\bench.log"], env=env,
                                  capture_output=True, text=True).stdout.strip()
             lines = [contact(i) for i in range(args.contacts)]
