@@ -18,8 +18,9 @@ import sys
 NM = "x86_64-w64-mingw32-nm"
 
 # The Qt libraries and plugins the notices were written for. nordvane.exe
-# does not link Qt Test (only the tests do), nor the minimal, offscreen and
-# Direct2D platform plugins; they bring no outside code either.
+# does not link Qt Test (only the tests do), nor the minimal platform plugin,
+# which brings no outside code either. The offscreen and Direct2D plugins are
+# no longer built; they stay known so an older Qt is read the same way.
 KNOWN_LIBRARIES = {"Core", "Gui", "Widgets", "EntryPoint", "Test", "DeviceDiscoverySupport",
                    "FbSupport"}
 KNOWN_PLUGINS = {"qwindows", "qwindowsvistastyle", "qgif", "qico", "qminimal", "qoffscreen",
@@ -123,7 +124,7 @@ def main():
     bundled = [p for p in archives if "Bundled" in p]
     for name, archive in BUNDLED:
         present = any(os.path.basename(a).lower() == ("libQt6Bundled%s.a" % archive).lower()
-                      for a in archives)
+                      for a in bundled)
         titled = any(re.match(r"%s \d" % re.escape(name), t) for t in titles)
         if titled and not present:
             result(False, "%s: a notice names it, but Qt has no libQt6Bundled%s.a" % (name, archive))
