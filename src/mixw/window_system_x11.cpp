@@ -140,18 +140,6 @@ class X11WindowSystem final : public WindowSystem {
         return state && !state->empty() && (*state)[0] == IconicState;
     }
 
-    WindowHandle find_window(const std::string& title) override {
-        if (display_ == nullptr) {
-            return 0;
-        }
-        for (const Window window : top_level_windows()) {
-            if (full_title(window) == title) {
-                return window;
-            }
-        }
-        return 0;
-    }
-
     // This program's own active window, as GetActiveWindow gives it on
     // Windows: its window that has the keyboard, else the top one of its
     // windows on screen. Without a window manager the keyboard is often on
