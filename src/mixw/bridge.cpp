@@ -115,11 +115,12 @@ void transmit(WindowSystem& windows, WindowHandle target) {
     pump_events();
 }
 
+// The window first, then the file: a send that reaches no window leaves
+// message.txt as it was and is no transmission, and a file that cannot be
+// written touches no window.
 void send_on(const std::string& text, WindowSystem& windows) {
-    // The window first, then the file: a send that reaches no window leaves
-    // message.txt as it was, and a file that cannot be written touches no
-    // window.
     const WindowHandle target = mixw_window(windows);
+    const Transmission running;
     write_message(text);
     transmit(windows, target);
 }
@@ -170,7 +171,6 @@ void send_to_mixw(const std::string& text, WindowSystem& windows) {
     if (transmission_running()) {
         return;
     }
-    const Transmission running;
     send_on(text, windows);
 }
 
@@ -178,7 +178,6 @@ void send_to_mixw(const std::string& text) {
     if (transmission_running()) {
         return;
     }
-    const Transmission running;
     const std::unique_ptr<WindowSystem> windows =
         g_window_system_factory ? g_window_system_factory() : make_platform_window_system();
     send_on(text, *windows);

@@ -47,7 +47,7 @@ def wait_transcript(s, transcript, text):
 
 # The faces of the Save buttons, inside their windows, where the caption
 # shows whether they are enabled.
-SEND_SAVE = (230, 422, 63, 13)
+SEND_SAVE = (230, 440, 63, 13)
 RECEIVE_SAVE = (163, 422, 63, 13)
 
 
@@ -68,7 +68,7 @@ def send_generates_at_once_transmits_line_one_and_saves():
         # A click while the send still runs does nothing: the operator waits
         # until the buttons look enabled again.
         s.wait_send_over(window, SEND_SAVE)
-        s.click(window, 261, 428)  # Save
+        s.click(window, 261, 446)  # Save
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         sent = sorted(os.listdir(os.path.join(s.data, "sent")))
         check(sent == ["001_Q1ABC.txt", "used"], sent)
