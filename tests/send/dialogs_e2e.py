@@ -150,7 +150,7 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
         def line1_sent():
             return read_text(transcript).split("\r\n").count(line1)
 
-        for delay in ("40", "150"):
+        for delay in ("20", "40", "150"):
             before = line1_sent()
             s.xdotool("click", "--repeat", "2", "--delay", delay, "1")
             # The send may take its time on a busy machine: wait for it, then
