@@ -245,7 +245,7 @@ TEST_F(BridgeTest, aSendAskedForFromThePumpDuringASendDoesNothing) {
 TEST_F(BridgeTest, aFailingStepStillReleasesTheKeysAndGivesTheKeyboardBack) {
     const Log whole =
         concat({{"EnumWindows"}, looked_at(2), transmitted(2, kCaller, "x\r\n")});
-    const std::size_t first = 5; // SetForegroundWindow 2
+    const std::size_t first = 4; // SetForegroundWindow 2
     ASSERT_EQ(whole[first], "SetForegroundWindow 2");
     // Up to giving the keyboard back; the events pumped after that find the
     // keys released and the keyboard given back already.

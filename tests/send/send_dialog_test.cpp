@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -138,7 +139,7 @@ struct Env {
         QStringList out;
         for (int k = 1; k <= 10; ++k) {
             if (send_button(k)->isEnabled()) {
-                out << send_button(k)->text();
+                out << send_button(k)->text().remove('&');
             }
         }
         return out;
@@ -674,6 +675,7 @@ void SendDialogTest::callOrIncludeChangedAfterGenerateTakeTheBatchOffTheAir() {
     for (const Change& change : changes) {
         change.make();
         QVERIFY2(off_air(), change.what);
+        QVERIFY(stale->fontMetrics().horizontalAdvance(note) <= stale->contentsRect().width());
         // Clicks and keys on the disabled buttons do nothing.
         env.click("btnSendAll");
         env.click("btnSave");
@@ -1223,7 +1225,17 @@ void SendDialogTest::oneClickSendsOnce() {
     QPushButton* send1 = env.send_button(1);
     // A double click as the window system delivers it: press, release, the
     // second press as a double click, release.
-    QCOMPARE(count_sends([&] { QTest::mouseDClick(send1, Qt::LeftButton); }), 1);
+    QCOMPARE(count_sends([&] {
+                 QTest::mouseClick(send1, Qt::LeftButton);
+                 const QPointF at = QRectF(send1->rect()).center();
+                 QMouseEvent twice(QEvent::MouseButtonDblClick, at, send1->mapToGlobal(at),
+                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                 QApplication::sendEvent(send1, &twice);
+                 QMouseEvent up(QEvent::MouseButtonRelease, at, send1->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                 QApplication::sendEvent(send1, &up);
+             }),
+             1);
     QTest::qWait(QApplication::doubleClickInterval() + 1);
     // Two separate clicks in quick succession (a bounce Qt does not see as
     // a double click, or keys that press the button twice).
