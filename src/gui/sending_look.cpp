@@ -63,19 +63,17 @@ void on_send_click(QAbstractButton* button, QObject* context, std::function<void
     // When the last transmission this button started was over; invalid
     // before the first.
     auto over = std::make_shared<QElapsedTimer>();
-    QObject::connect(button, &QAbstractButton::clicked, context,
-                     [body = std::move(body), over] {
-                         if (transmission_running() ||
-                             (over->isValid() &&
-                              over->elapsed() < QApplication::doubleClickInterval())) {
-                             return;
-                         }
-                         const unsigned long before = transmissions_begun();
-                         run_operator_handler(body);
-                         if (transmissions_begun() != before) {
-                             over->start();
-                         }
-                     });
+    QObject::connect(button, &QAbstractButton::clicked, context, [body = std::move(body), over] {
+        if (transmission_running() ||
+            (over->isValid() && over->elapsed() < QApplication::doubleClickInterval())) {
+            return;
+        }
+        const unsigned long before = transmissions_begun();
+        run_operator_handler(body);
+        if (transmissions_begun() != before) {
+            over->start();
+        }
+    });
 }
 
 SendingInputFilter::SendingInputFilter() {

@@ -167,8 +167,8 @@ void TSend::fit_columns() {
     const int margin =
         2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
     // A title keeps the header's margin on either side.
-    const int title_margin =
-        2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table->horizontalHeader());
+    const int title_margin = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr,
+                                                             table->horizontalHeader());
     const auto width_of = [&](const char* widest, const char* title) {
         return std::max(cells.horizontalAdvance(QString::fromLatin1(widest)) + margin,
                         titles.horizontalAdvance(QString::fromLatin1(title)) + title_margin);

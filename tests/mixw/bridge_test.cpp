@@ -7,8 +7,8 @@
 #include "support/recording_windows.h"
 #include "support/temp_env.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -226,9 +226,8 @@ TEST_F(BridgeTest, aSendAskedForFromThePumpDuringASendDoesNothing) {
         send_to_mixw("AGN 3", windows);
         EXPECT_EQ(test::slurp(env.data() / "message.txt"), "QTC 1/10\r\n");
     });
-    EXPECT_EQ(log, concat({{"EnumWindows"},
-                           looked_at(2),
-                           transmitted(2, kCaller, "QTC 1/10\r\n")}));
+    EXPECT_EQ(log,
+              concat({{"EnumWindows"}, looked_at(2), transmitted(2, kCaller, "QTC 1/10\r\n")}));
     EXPECT_TRUE(platform.log.empty());
     EXPECT_EQ(running, std::vector<bool>(7, true));
     EXPECT_FALSE(transmission_running());
@@ -243,8 +242,7 @@ TEST_F(BridgeTest, aSendAskedForFromThePumpDuringASendDoesNothing) {
 // giving the keyboard back, the keys pressed are released, the keyboard goes
 // back to the caller and the failure reaches the caller of send_to_mixw.
 TEST_F(BridgeTest, aFailingStepStillReleasesTheKeysAndGivesTheKeyboardBack) {
-    const Log whole =
-        concat({{"EnumWindows"}, looked_at(2), transmitted(2, kCaller, "x\r\n")});
+    const Log whole = concat({{"EnumWindows"}, looked_at(2), transmitted(2, kCaller, "x\r\n")});
     const std::size_t first = 4; // SetForegroundWindow 2
     ASSERT_EQ(whole[first], "SetForegroundWindow 2");
     // Up to giving the keyboard back; the events pumped after that find the

@@ -290,8 +290,8 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
 
     // Tab goes top to bottom, left to right; the per-line Send buttons
     // have their keys instead.
-    const QStringList order = {"QSOCount", "Call", "btnGenerate", "btnSendAll", "btnSave",
-                               "btnCancel"};
+    const QStringList order = {"QSOCount",   "Call",    "btnGenerate",
+                               "btnSendAll", "btnSave", "btnCancel"};
     QStringList chain;
     QWidget* start = env.get<QWidget>("QSOCount");
     QWidget* w = start;
@@ -666,7 +666,8 @@ void SendDialogTest::callOrIncludeChangedAfterGenerateTakeTheBatchOffTheAir() {
     } const changes[] = {
         {"fewer rows", [&] { include->setValue(2); }},
         {"more rows", [&] { include->setValue(7); }},
-        {"another call typed", [&] {
+        {"another call typed",
+         [&] {
              call->clear();
              QTest::keyClicks(call, "q2xyz");
          }},
@@ -696,11 +697,11 @@ void SendDialogTest::callOrIncludeChangedAfterGenerateTakeTheBatchOffTheAir() {
     env.click("btnGenerate");
     QVERIFY(on_air());
     env.click("btnSendAll");
-    QCOMPARE(env.message(),
-             QString::fromStdString(send_all_text(batch_header("Q2XYZ", 1, 2),
-                                                  {"--", expected_rows(lines, 0, 1)[0].toStdString(),
-                                                   expected_rows(lines, 1, 1)[0].toStdString()}) +
-                                    "\r\n"));
+    QCOMPARE(env.message(), QString::fromStdString(
+                                send_all_text(batch_header("Q2XYZ", 1, 2),
+                                              {"--", expected_rows(lines, 0, 1)[0].toStdString(),
+                                               expected_rows(lines, 1, 1)[0].toStdString()}) +
+                                "\r\n"));
     env.click("btnSave");
     QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q2XYZ.txt"});
     QCOMPARE(file_lines(env.data("sent/001_Q2XYZ.txt")),
@@ -725,8 +726,7 @@ void SendDialogTest::keysRunTheDialog_data() {
     QTest::addRow("Alt+S saves") << "Call" << int(Qt::Key_S) << alt << "saved";
     QTest::addRow("Escape asks as Cancel does") << "Call" << int(Qt::Key_Escape) << 0 << "asked";
     QTest::addRow("Alt+C goes to Call") << "btnSave" << int(Qt::Key_C) << alt << "focus Call";
-    QTest::addRow("Alt+I goes to Include") << "Call" << int(Qt::Key_I) << alt
-                                           << "focus QSOCount";
+    QTest::addRow("Alt+I goes to Include") << "Call" << int(Qt::Key_I) << alt << "focus QSOCount";
 }
 
 void SendDialogTest::keysRunTheDialog() {
@@ -832,8 +832,8 @@ void SendDialogTest::callColumnShowsALongCallWhole() {
     const QTableWidget* table = env.get<QTableWidget>("qtcsg");
     const QString call = QStringLiteral("OH0/DL5XYZ/P");
     QCOMPARE(table->item(0, 1)->text(), call);
-    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                        table) + 1);
+    const int margin =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
     const QFontMetrics metrics(table->font());
     QVERIFY2(metrics.horizontalAdvance(call) + margin <= table->columnWidth(1),
              qPrintable(QString::number(metrics.horizontalAdvance(call)) + " in " +
