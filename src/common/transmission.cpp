@@ -7,14 +7,20 @@ namespace {
 std::function<void()> g_pump;
 std::function<void(bool)> g_watcher;
 bool g_transmitting = false;
+unsigned long g_begun = 0;
 } // namespace
 
 bool transmission_running() {
     return g_transmitting;
 }
 
+unsigned long transmissions_begun() {
+    return g_begun;
+}
+
 Transmission::Transmission() {
     g_transmitting = true;
+    ++g_begun;
     if (g_watcher) {
         g_watcher(true);
     }

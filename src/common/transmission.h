@@ -12,6 +12,9 @@ namespace nordvane {
 // True while a transmission runs.
 bool transmission_running();
 
+// How many transmissions have begun since the program started.
+unsigned long transmissions_begun();
+
 // Marks a transmission as running for as long as it lives.
 class Transmission {
   public:

@@ -1,13 +1,18 @@
 #include "gui/sending_look.h"
 
 #include "common/transmission.h"
+#include "gui/message_box.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -52,6 +57,23 @@ void show_windows_while_sending(bool running) {
         }
     }
     g_disabled.clear();
+}
+
+void on_send_click(QAbstractButton* button, QObject* context, std::function<void()> body) {
+    // When the last transmission this button started was over; invalid
+    // before the first.
+    auto over = std::make_shared<QElapsedTimer>();
+    QObject::connect(button, &QAbstractButton::clicked, context, [body = std::move(body), over] {
+        if (transmission_running() ||
+            (over->isValid() && over->elapsed() < QApplication::doubleClickInterval())) {
+            return;
+        }
+        const unsigned long before = transmissions_begun();
+        run_operator_handler(body);
+        if (transmissions_begun() != before) {
+            over->start();
+        }
+    });
 }
 
 SendingInputFilter::SendingInputFilter() {

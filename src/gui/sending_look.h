@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <functional>
+
+class QAbstractButton;
+class QObject;
 
 namespace nordvane {
 
@@ -11,6 +15,13 @@ namespace nordvane {
 // was. A disabled window holds no focus, so no field gains or loses it on the
 // way and nothing in the program asks for the keyboard while MixW has it.
 void show_windows_while_sending(bool running);
+
+// Wires a button that transmits to MixW, as on_click_guarded does, so that
+// one click sends once: a click while a transmission runs is dropped, and
+// so is a click of the same button within the double-click interval after
+// the transmission it started is over (the bounce of a mouse button, or the
+// second half of a double click, that comes after a quick send).
+void on_send_click(QAbstractButton* button, QObject* context, std::function<void()> body);
 
 // While a transmission runs, drops the mouse buttons pressed on the program's
 // windows before the window system acts on them: a press on a window that

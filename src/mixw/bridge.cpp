@@ -1,5 +1,6 @@
 #include "mixw/bridge.h"
 
+#include "common/error.h"
 #include "common/text_file.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
@@ -63,26 +64,35 @@ void write_message(const std::string& text) {
     write_lines_atomic(data_file_path("message.txt"), {text}, data_path(), Durable::No);
 }
 
-} // namespace
-
-bool enum_windows_proc(WindowSystem& windows, WindowHandle window) {
+// The first 127 bytes of the window's title, as much as is compared.
+std::string title_of(WindowSystem& windows, WindowHandle window) {
     std::string title = windows.window_text(window);
     if (title.size() > kTitleBufferSize - 1) {
         title.resize(kTitleBufferSize - 1);
     }
-    if (!windows.is_window_visible(window)) {
-        return true;
-    }
+    return title;
+}
+
+// The one window that gets the chord; throws when there is not exactly one.
+WindowHandle mixw_window(WindowSystem& windows) {
     const std::string wanted = read_reg_string(kMixWWindowTitle);
-    if (wanted.empty() || title.find(wanted) == std::string::npos) {
-        return true;
+    if (wanted.empty()) {
+        throw Error(kNoMixWTitleText);
     }
-    WindowHandle target = windows.find_window(title);
-    if (target == 0) {
-        // A title cut at 127 bytes names no window exactly; the window that
-        // matched is the one meant.
-        target = window;
+    std::vector<std::string> titles;
+    const std::vector<WindowHandle> found = windows_titled(windows, wanted, &titles);
+    if (found.empty()) {
+        throw Error(no_mixw_window_text(wanted));
     }
+    if (found.size() > 1) {
+        throw Error(several_mixw_windows_text(wanted, titles));
+    }
+    return found.front();
+}
+
+// Brings the window to the front, presses the chord and gives the keyboard
+// back to the window that had it.
+void transmit(WindowSystem& windows, WindowHandle target) {
     const WindowHandle previous = windows.active_window();
     try {
         windows.set_foreground_window(target);
@@ -103,7 +113,54 @@ bool enum_windows_proc(WindowSystem& windows, WindowHandle window) {
     // a click made during the pauses is dropped like one made between two
     // key events instead of starting a send once this one is over.
     pump_events();
-    return true;
+}
+
+// The window first, then the file: a send that reaches no window leaves
+// message.txt as it was and is no transmission, and a file that cannot be
+// written touches no window.
+void send_on(const std::string& text, WindowSystem& windows) {
+    const WindowHandle target = mixw_window(windows);
+    const Transmission running;
+    write_message(text);
+    transmit(windows, target);
+}
+
+} // namespace
+
+std::vector<WindowHandle> windows_titled(WindowSystem& windows, const std::string& wanted,
+                                         std::vector<std::string>* titles) {
+    std::vector<WindowHandle> found;
+    if (wanted.empty()) {
+        return found;
+    }
+    windows.enum_windows([&](WindowHandle window) {
+        std::string title = title_of(windows, window);
+        if (windows.is_window_visible(window) && title.find(wanted) != std::string::npos) {
+            found.push_back(window);
+            if (titles != nullptr) {
+                titles->push_back(std::move(title));
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
+std::string no_mixw_window_text(std::string_view title_setting) {
+    return "No window whose title contains \"" + std::string(title_setting) +
+           "\" is open, so nothing was sent.";
+}
+
+std::string several_mixw_windows_text(std::string_view title_setting,
+                                      const std::vector<std::string>& titles) {
+    std::string text = std::to_string(titles.size()) + " windows have a title that contains \"" +
+                       std::string(title_setting) + "\", so nothing was sent:";
+    for (const std::string& title : titles) {
+        text += "\n\"" + title + "\"";
+    }
+    text += "\nMake the MixW window title in Settings more specific, so that only MixW's "
+            "window holds it.";
+    return text;
 }
 
 void set_window_system_factory(std::function<std::unique_ptr<WindowSystem>()> factory) {
@@ -114,23 +171,16 @@ void send_to_mixw(const std::string& text, WindowSystem& windows) {
     if (transmission_running()) {
         return;
     }
-    const Transmission running;
-    write_message(text);
-    windows.enum_windows(
-        [&windows](WindowHandle window) { return enum_windows_proc(windows, window); });
+    send_on(text, windows);
 }
 
 void send_to_mixw(const std::string& text) {
     if (transmission_running()) {
         return;
     }
-    const Transmission running;
-    // The file first: when it cannot be written, no window is touched.
-    write_message(text);
     const std::unique_ptr<WindowSystem> windows =
         g_window_system_factory ? g_window_system_factory() : make_platform_window_system();
-    windows->enum_windows(
-        [&windows](WindowHandle window) { return enum_windows_proc(*windows, window); });
+    send_on(text, *windows);
 }
 
 } // namespace nordvane

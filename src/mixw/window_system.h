@@ -29,8 +29,6 @@ class WindowSystem {
     virtual std::string window_text(WindowHandle window) = 0;
     // Shown on the desktop; a minimised window counts as visible.
     virtual bool is_window_visible(WindowHandle window) = 0;
-    // The first top-level window whose whole title is exactly title, or 0.
-    virtual WindowHandle find_window(const std::string& title) = 0;
     // This program's own active window, the one to give the keyboard back to
     // after a send: its window that has the keyboard, else the one it would
     // have it in (on Windows the calling thread's active window), or 0.

@@ -54,10 +54,6 @@ class Win32WindowSystem final : public WindowSystem {
         return IsWindowVisible(to_hwnd(window)) != FALSE;
     }
 
-    WindowHandle find_window(const std::string& title) override {
-        return to_handle(FindWindowA(nullptr, title.c_str()));
-    }
-
     WindowHandle active_window() override { return to_handle(GetActiveWindow()); }
 
     void set_foreground_window(WindowHandle window) override {

@@ -20,6 +20,8 @@ constexpr std::size_t kMaxTitleBytes = 127;
 // How long a focus change may take to arrive before the sequence goes on.
 constexpr auto kFocusWait = std::chrono::milliseconds(500);
 constexpr auto kFocusPoll = std::chrono::milliseconds(2);
+// How long a mouse button held down elsewhere may keep the pointer.
+constexpr auto kGrabWait = std::chrono::milliseconds(200);
 // How long a window that lost the keyboard may take to answer a ping.
 constexpr auto kPingWait = std::chrono::milliseconds(500);
 // _NET_ACTIVE_WINDOW source indication of a pager: the window manager
@@ -93,6 +95,7 @@ class X11WindowSystem final : public WindowSystem {
         if (display_ == nullptr) {
             return;
         }
+        release_pointer();
         XDestroyWindow(display_, clock_window_);
         XSync(display_, False);
         XSetErrorHandler(previous_handler_);
@@ -140,18 +143,6 @@ class X11WindowSystem final : public WindowSystem {
         return state && !state->empty() && (*state)[0] == IconicState;
     }
 
-    WindowHandle find_window(const std::string& title) override {
-        if (display_ == nullptr) {
-            return 0;
-        }
-        for (const Window window : top_level_windows()) {
-            if (full_title(window) == title) {
-                return window;
-            }
-        }
-        return 0;
-    }
-
     // This program's own active window, as GetActiveWindow gives it on
     // Windows: its window that has the keyboard, else the top one of its
     // windows on screen. Without a window manager the keyboard is often on
@@ -177,6 +168,16 @@ class X11WindowSystem final : public WindowSystem {
     void set_foreground_window(WindowHandle window) override {
         if (display_ == nullptr || window == 0) {
             return;
+        }
+        // While another program has the keyboard for the chord, the mouse
+        // buttons are held here: a click on a window, the second press of a
+        // bouncing double click among them, would make the window manager
+        // give that window the keyboard before the chord is out. Once the
+        // keyboard goes back to this program the mouse is free again.
+        if (of_this_program(window)) {
+            release_pointer();
+        } else {
+            hold_pointer();
         }
         const WindowHandle losing = focused_window();
         const Time now = server_time();
@@ -238,6 +239,39 @@ class X11WindowSystem final : public WindowSystem {
 
   private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+
+    // Takes the mouse buttons for this connection, which reads none of
+    // their events: they are dropped. A button held down elsewhere (a drag
+    // in progress) keeps the pointer for a moment; the send goes on without
+    // holding it once that takes too long.
+    void hold_pointer() {
+        if (pointer_held_) {
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kGrabWait;
+        for (;;) {
+            const int status =
+                XGrabPointer(display_, root_, False, ButtonPressMask | ButtonReleaseMask,
+                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+            if (status == GrabSuccess) {
+                pointer_held_ = true;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return;
+            }
+            std::this_thread::sleep_for(kFocusPoll);
+        }
+    }
+
+    void release_pointer() {
+        if (!pointer_held_) {
+            return;
+        }
+        XUngrabPointer(display_, CurrentTime);
+        XSync(display_, False);
+        pointer_held_ = false;
+    }
 
     // A property of 32-bit items (windows, atoms, cardinals) of the given
     // type; nullopt when the window lacks it or it has another type.
@@ -515,6 +549,7 @@ class X11WindowSystem final : public WindowSystem {
     Window root_ = None;
     Window clock_window_ = None;
     bool have_xtest_ = false;
+    bool pointer_held_ = false;
     bool window_manager_ = false;
     bool net_active_supported_ = false;
     Atom net_client_list_ = None;

@@ -4,6 +4,7 @@
 #include "gui/app_end.h"
 #include "gui/line_edit_modes.h"
 #include "gui/message_box.h"
+#include "gui/sending_look.h"
 #include "mixw/bridge.h"
 #include "mixw/mixw_log.h"
 #include "send/send_texts.h"
@@ -14,9 +15,12 @@
 #include "ui_send_dialog.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
 #include <QShowEvent>
+#include <QSpinBox>
+#include <QStyle>
 #include <QTableWidgetItem>
 #include <algorithm>
 #include <array>
@@ -46,15 +50,32 @@ TSend::TSend(QWidget* owner, const QString& call)
     }
     ui->qtcsg->setPalette(palette);
     ui->qtcsg->horizontalHeader()->setFixedHeight(20);
+    fit_columns();
+    // Read out as what it holds, even while it is empty.
+    ui->exchanged_label->setAccessibleName(QStringLiteral("QTCs exchanged"));
+    ui->stale_label->setAccessibleName(QStringLiteral("Batch note"));
+    ui->qtcsg->setAccessibleName(QStringLiteral("Batch"));
+    // The per-line Send buttons are reached by Alt+1 to Alt+0, not by Tab.
+    for (QPushButton* button : send_buttons()) {
+        button->setFocusPolicy(Qt::ClickFocus);
+    }
 
     on_click_guarded(ui->btnGenerate, this, [this] { btnGenerateClick(); });
-    on_click_guarded(ui->btnSendAll, this, [this] { btnSendAllClick(); });
+    on_send_click(ui->btnSendAll, this, [this] { btnSendAllClick(); });
     on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
     on_click_guarded(ui->btnCancel, this, [this] { btnCancelClick(); });
     for (int k = 1; k <= 10; ++k) {
         QPushButton* button = send_buttons()[k - 1];
-        on_click_guarded(button, this, [this, button, k] { SendQSO(button, k); });
+        on_send_click(button, this, [this, button, k] { SendQSO(button, k); });
     }
+    // Enter in Call generates.
+    connect(ui->Call, &QLineEdit::returnPressed, this, [this] {
+        if (ui->btnGenerate->isEnabled()) {
+            run_operator_handler([this] { btnGenerateClick(); });
+        }
+    });
+    connect(ui->Call, &QLineEdit::textChanged, this, [this] { update_batch_state(); });
+    connect(ui->QSOCount, &QSpinBox::valueChanged, this, [this] { update_batch_state(); });
 
     initial_call = call;
     FormCreate();
@@ -72,6 +93,10 @@ void TSend::showEvent(QShowEvent* event) {
 
 void TSend::closeEvent(QCloseEvent* event) {
     event->ignore();
+    FormClose();
+}
+
+void TSend::reject() {
     FormClose();
 }
 
@@ -114,13 +139,48 @@ int TSend::load_contacts() {
 
 void TSend::clear_batch() {
     batch_qsos.clear();
+    generated = false;
+    generated_call.clear();
+    generated_rows = 0;
     ui->qtcsg->clearContents();
     ui->qtc_label->setText(q(kNoBatchHeader));
-    for (QPushButton* button : send_buttons()) {
-        button->setEnabled(false);
+    update_batch_state();
+}
+
+void TSend::update_batch_state() {
+    const bool current = generated && ui->Call->text().toStdString() == generated_call &&
+                         ui->QSOCount->value() == generated_count;
+    for (int line = 1; line <= 10; ++line) {
+        send_buttons()[line - 1]->setEnabled(current && generated_rows >= line);
     }
-    ui->btnSendAll->setEnabled(false);
-    ui->btnSave->setEnabled(false);
+    ui->btnSendAll->setEnabled(current);
+    ui->btnSave->setEnabled(current);
+    ui->stale_label->setText(generated && !current ? q(kBatchChangedText) : QString());
+}
+
+void TSend::fit_columns() {
+    QTableWidget* table = ui->qtcsg;
+    const QFontMetrics cells(table->font());
+    const QFontMetrics titles(table->horizontalHeader()->font());
+    // A cell's text keeps the focus frame's margin and one pixel on either
+    // side, and the grid line takes one more.
+    const int margin =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    // A title keeps the header's margin on either side.
+    const int title_margin = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr,
+                                                             table->horizontalHeader());
+    const auto width_of = [&](const char* widest, const char* title) {
+        return std::max(cells.horizontalAdvance(QString::fromLatin1(widest)) + margin,
+                        titles.horizontalAdvance(QString::fromLatin1(title)) + title_margin);
+    };
+    const int utc = width_of("0000", "UTC");
+    const int call = width_of("OH0/DL5XYZ/P", "CALL");
+    const int inside = table->width() - 2 * table->frameWidth();
+    const int nr = std::max(width_of("0000", "NR"), inside - utc - call);
+    table->horizontalHeader()->setMinimumSectionSize(1);
+    table->setColumnWidth(0, utc);
+    table->setColumnWidth(1, call);
+    table->setColumnWidth(2, nr);
 }
 
 void TSend::FormShow() {
@@ -135,6 +195,7 @@ void TSend::FormClose() {
 void TSend::btnGenerateClick() {
     if (ui->Call->text().isEmpty()) {
         show_message(q(kEnterCallText));
+        ui->Call->setFocus(Qt::OtherFocusReason);
         return;
     }
     const std::string call = ui->Call->text().toStdString();
@@ -143,6 +204,7 @@ void TSend::btnGenerateClick() {
     if (exchanged.left() == 0) {
         message_box(q(no_qtcs_left_text(call, exchanged.exchanged())), QStringLiteral("Error"),
                     kMbIconError);
+        ui->Call->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The rules: never more QTCs than are left with this station, and never
@@ -177,11 +239,11 @@ void TSend::btnGenerateClick() {
         ui->qtcsg->setItem(r, 2, new QTableWidgetItem(q(rows[r].nr)));
     }
     ui->qtc_label->setText(q(header));
-    for (int line = 10; line >= 1; --line) {
-        send_buttons()[line - 1]->setEnabled(n >= line);
-    }
-    ui->btnSendAll->setEnabled(true);
-    ui->btnSave->setEnabled(true);
+    generated = true;
+    generated_call = call;
+    generated_count = ui->QSOCount->value();
+    generated_rows = n;
+    update_batch_state();
 }
 
 void TSend::SendQSO(QObject* /*Sender*/, int k) {
@@ -189,14 +251,14 @@ void TSend::SendQSO(QObject* /*Sender*/, int k) {
 }
 
 void TSend::btnSendAllClick() {
-    send_to_mixw(
-        send_all_text(ui->qtc_label->text().toStdString(), row_texts(ui->QSOCount->value())));
+    send_to_mixw(send_all_text(ui->qtc_label->text().toStdString(), row_texts(generated_rows)));
 }
 
 void TSend::btnSaveClick() {
+    // What is on screen, under the call it was generated for.
     const std::vector<std::string> lines =
-        sent_batch_lines(ui->qtc_label->text().toStdString(), row_texts(ui->QSOCount->value()));
-    const std::string call = ui->Call->text().toStdString();
+        sent_batch_lines(ui->qtc_label->text().toStdString(), row_texts(generated_rows));
+    const std::string call = generated_call;
     const SentBatchSave saved = save_unsent_batch(call, lines, batch_qsos);
     if (!saved.sent_meanwhile.empty()) {
         // The batch on the air holds contacts another Send has reported:
@@ -205,6 +267,7 @@ void TSend::btnSaveClick() {
         message_box(q(sent_meanwhile_text(saved.sent_meanwhile)), QStringLiteral("Error"),
                     kMbIconError);
         load_contacts();
+        ui->btnGenerate->setFocus(Qt::OtherFocusReason);
         return;
     }
     show_exchanged(count_stored_qtcs(call));
@@ -212,12 +275,13 @@ void TSend::btnSaveClick() {
 }
 
 void TSend::btnCancelClick() {
-    if (!ui->btnSendAll->isEnabled()) {
+    if (!generated) {
         request_app_end();
         return;
     }
+    // Leaving is what the question guards: Enter answers No.
     if (message_box(q(kExitWithoutMarkingText), QStringLiteral("Are you sure?"),
-                    kMbYesNo | kMbIconQuestion) == kIdYes) {
+                    kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes) {
         request_app_end();
     }
 }

@@ -30,8 +30,8 @@ class TSend : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Escape does not close the dialog.
-    void reject() override {}
+    // Escape is Cancel, with Cancel's question.
+    void reject() override;
 
   private:
     void FormCreate();
@@ -50,6 +50,13 @@ class TSend : public QDialog {
     // Back to no batch on screen: empty table, the header's placeholder,
     // the Send buttons and Save disabled.
     void clear_batch();
+    // The Send buttons and Save are enabled while the batch on screen is
+    // the one Generate made for the Call and Include shown; once either
+    // changes they are disabled and the note under the table says why.
+    void update_batch_state();
+    // Widens the CALL column to a long call such as "OH0/DL5XYZ/P" in the
+    // table's font, UTC to a time, and leaves NR the rest.
+    void fit_columns();
     // "Q1ABC: 4 of 10 QTCs exchanged" beside the call; nothing without one.
     void show_exchanged(const QtcCount& count);
     std::array<QPushButton*, 10> send_buttons() const;
@@ -64,6 +71,12 @@ class TSend : public QDialog {
     QString initial_call;
     std::unique_ptr<MixWLogLines> available_qsos;
     std::vector<std::string> batch_qsos;
+    // What the batch on screen was generated for: Send and Save use these,
+    // never what the fields show later.
+    bool generated = false;
+    std::string generated_call;
+    int generated_count = 0; // Include after Generate
+    int generated_rows = 0;  // the rows of the batch, at most generated_count
     bool shown_once = false;
 };
 

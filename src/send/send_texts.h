@@ -11,6 +11,9 @@ namespace nordvane {
 // The operator's messages of the Send dialog.
 inline constexpr const char* kNoUnusedQsosText = "0 valid (unused) QSOs found in log.";
 inline constexpr const char* kEnterCallText = "Enter call";
+// Under the table when Call or Include no longer match the batch shown.
+inline constexpr const char* kBatchChangedText =
+    "Call or Include changed: Generate again to send or save.";
 // The header's place before a batch is generated.
 inline constexpr const char* kNoBatchHeader = "QTC for ......\nQTC .../...";
 inline constexpr const char* kExitWithoutMarkingText =

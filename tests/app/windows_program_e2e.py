@@ -133,7 +133,7 @@ def send_all_and_save(desktop, data, transcript, keys):
     wait_until(lambda: slurp(keys) == CHORD_KEYS, "the whole chord, got %r" % slurp(keys))
     # The transmission is over when the dialog has the keyboard back.
     desktop.wait_foreground("Nordvane - Send")
-    desktop.click(window, 261, 428)  # Save
+    desktop.click(window, 261, 446)  # Save
     wait_exit(proc, "-send")
     check(sorted(os.listdir(os.path.join(data, "sent"))) == ["001_Q1ABC.txt", "used"],
           "sent: %s" % os.listdir(os.path.join(data, "sent")))

@@ -9,9 +9,11 @@
 // from stdin:
 //   send TEXT   calls send_to_mixw(TEXT) and prints
 //               "done focus=0x<focus window> pumps=<event pumps> pings=<pings>"
-//               or "error <message>"; pings counts the _NET_WM_PING
+//               or "error <message>" (its line breaks written as \n);
+//               pings counts the _NET_WM_PING
 //               messages its window got meanwhile (it takes part in the
 //               protocol and names its process, as a Qt window does)
+//   title SETTING  sets MixWWindowTitle to SETTING and prints "title set"
 //   vanished    asks the desktop about a window that no longer exists and
 //               prints "vanished title=<title> visible=<0|1> focus=0x<focus>"
 //   unfocus     puts the keyboard on no window (pointer-root focus, as a
@@ -165,7 +167,12 @@ int main(int argc, char** argv) {
                 std::printf("done focus=0x%lx pumps=%d pings=%d\n",
                             d != nullptr ? input_focus(d) : 0UL, pumps, pings);
             } catch (const Error& e) {
-                std::printf("error %s\n", e.what());
+                // One line: the message's line breaks as "\n".
+                std::string message;
+                for (const char c : std::string(e.what())) {
+                    message += c == '\n' ? std::string("\\n") : std::string(1, c);
+                }
+                std::printf("error %s\n", message.c_str());
             }
             std::fflush(stdout);
         } else if (line == "vanished" && d != nullptr) {
@@ -186,6 +193,10 @@ int main(int argc, char** argv) {
             XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
             XSync(d, False);
             std::printf("unfocused focus=0x%lx\n", input_focus(d));
+            std::fflush(stdout);
+        } else if (line.rfind("title ", 0) == 0) {
+            write_reg_string(kMixWWindowTitle, line.substr(6));
+            std::printf("title set\n");
             std::fflush(stdout);
         } else if (line == "quit") {
             break;

@@ -85,18 +85,6 @@ def nobody_holds(focus_log):
                for t in {line.split(" ", 1)[1] for line in lines})
 
 
-def handed_over_in_turn(lines):
-    """No window got the keyboard before the one that had it had handled
-    losing it."""
-    holder = None
-    for line in lines:
-        kind, title = line.split(" ", 1)
-        if (kind == "in") != (holder is None) or (kind == "out" and title != holder):
-            return False
-        holder = title if kind == "in" else None
-    return holder is None
-
-
 def run_desktop(folder, env):
     env["DISPLAY"] = start_xvfb(env, "800x600x24")
     if MODE == "openbox":
@@ -109,19 +97,20 @@ def run_desktop(folder, env):
                    "openbox to manage a window")
         probe.finish(env)
 
-    # Both matching windows note when they get and lose the keyboard; the
-    # first is slow to handle losing it, as a program under Wine may be.
+    # MixW's window notes when it gets and loses the keyboard, and is slow to
+    # handle losing it, as a program under Wine may be. The setting names it
+    # alone: a second MixW, a hidden one and one in capitals get nothing.
     focus_log = os.path.join(folder, "focus.log")
     sims = [
         Sim(folder, env, "first", "MixW 3.2 - Q1TEST", "--focus-log", focus_log,
             "--slow-focus-out", "200", match=True),
-        Sim(folder, env, "second", "Second MixW 3.2 - Q2TEST", "--focus-log", focus_log,
-            match=True),
-        Sim(folder, env, "hidden", "MixW 3.2 - HIDDEN", "--hidden", match=False),
-        Sim(folder, env, "capitals", "MIXW 3.2 - CAPITALS", match=False),
+        Sim(folder, env, "second", "MixW 3.2 - Q2TEST", "--focus-log", focus_log, match=False),
+        Sim(folder, env, "hidden", "MixW 3.2 - Q1HIDDEN", "--hidden", match=False),
+        Sim(folder, env, "capitals", "MIXW 3.2 - Q1CAPITALS", match=False),
     ]
     if MODE == "openbox":
-        sims.append(Sim(folder, env, "minimised", "MixW 3.2 - ICONIC", "--iconic", match=True))
+        # Reached once the setting names it.
+        sims.append(Sim(folder, env, "minimised", "MixW 3.2 - ICONIC", "--iconic", match=False))
     for sim in sims:
         sim.window = ready_id(sim.proc, sim.name + " window")
     if MODE == "openbox":
@@ -131,9 +120,8 @@ def run_desktop(folder, env):
         check("Iconic" in xprop(env, "-id", hex(sims[-1].window), "WM_STATE"),
               "the minimised window starts minimised")
 
-    caller = start_piped([CALLER, "--title", "MixW"], env)
+    caller = start_piped([CALLER, "--title", "MixW 3.2 - Q1"], env)
     own = ready_id(caller, "caller window")
-    matching = [s for s in sims if s.match]
     # The windows' start has moved the keyboard too: from here on only the
     # bridge moves it.
     wait_until(lambda: nobody_holds(slurp(focus_log)), "the windows to note the caller's focus")
@@ -142,19 +130,16 @@ def run_desktop(folder, env):
     for text in ("QTC 1/2", "AGN 2"):
         tell(caller, "send " + text)
         reply = read_line(caller, "send " + text)
-        check(reply == "done focus=%s pumps=%d pings=0" % (hex(own), 7 * len(matching)),
-              "after %r: focus back on the caller, 7 pumps per window, its own window not "
-              "pinged: %r" % (text, reply))
+        check(reply == "done focus=%s pumps=7 pings=0" % hex(own),
+              "after %r: focus back on the caller, 7 pumps, its own window not pinged: %r"
+              % (text, reply))
         handovers = slurp(focus_log)[logged:].splitlines()
         logged += len("".join(line + "\n" for line in handovers))
-        titles = ["MixW 3.2 - Q1TEST", "Second MixW 3.2 - Q2TEST"]
-        check(handed_over_in_turn(handovers) and
-              sorted(handovers) == sorted(["in " + t for t in titles] + ["out " + t for t in titles]),
-              "after %r: each window got the keyboard once, and only after the one before had "
-              "handled losing it: %r" % (text, handovers))
+        check(handovers == ["in MixW 3.2 - Q1TEST", "out MixW 3.2 - Q1TEST"],
+              "after %r: MixW alone got the keyboard once and handled losing it: %r"
+              % (text, handovers))
         sent += text + "\r\n"
-        for sim in matching:
-            wait_until(lambda: slurp(sim.transcript) == sent, sim.name + " transmitting " + text)
+        wait_until(lambda: slurp(sims[0].transcript) == sent, "MixW transmitting " + text)
     # With the keyboard on no window (pointer-root focus, as without a window
     # manager), the caller's own window still gets it back after a send.
     tell(caller, "unfocus")
@@ -167,8 +152,39 @@ def run_desktop(folder, env):
     check(reply.startswith("done focus=%s " % hex(own)),
           "from pointer-root focus the keyboard comes back to the caller's window: %r" % reply)
     sent += "CQ\r\n"
-    for sim in matching:
-        wait_until(lambda: slurp(sim.transcript) == sent, sim.name + " transmitting CQ")
+    wait_until(lambda: slurp(sims[0].transcript) == sent, "MixW transmitting CQ")
+
+    # A setting that several windows hold, one that none holds, and none:
+    # nothing is sent, message.txt stays, and the error says why.
+    message = os.path.join(env["XDG_DATA_HOME"], "Nordvane", "message.txt")
+    several = ["MixW 3.2 - Q1TEST", "MixW 3.2 - Q2TEST"]
+    if MODE == "openbox":
+        several.append("MixW 3.2 - ICONIC")  # minimised, still open
+    for setting, error in (
+            ("MixW", ("error %d windows have a title that contains \"MixW\", so nothing was "
+                      "sent:\\n" % len(several))),
+            ("NoSuch", 'error No window whose title contains "NoSuch" is open, so nothing was '
+                       'sent.'),
+            ("", "error The MixW window title in Settings is empty, so nothing was sent.")):
+        tell(caller, "title " + setting)
+        check(read_line(caller, "title") == "title set", "the setting changed")
+        tell(caller, "send QRT")
+        reply = read_line(caller, "send with setting %r" % setting)
+        check(reply.startswith(error), "setting %r: %r" % (setting, reply))
+        if setting == "MixW":
+            listed = reply.split("\\n")[1:-1]
+            check(sorted(listed) == sorted('"%s"' % t for t in several),
+                  "the error lists the matching windows: %r" % listed)
+        check(slurp(message) == "CQ\r\n", "message.txt kept after %r" % reply)
+    if MODE == "openbox":
+        # A minimised MixW is brought up for the chord.
+        tell(caller, "title ICONIC")
+        read_line(caller, "title")
+        tell(caller, "send QTC 9/9")
+        reply = read_line(caller, "send to the minimised window")
+        check(reply.startswith("done focus=%s " % hex(own)), "minimised MixW: %r" % reply)
+        wait_until(lambda: slurp(sims[-1].transcript) == "QTC 9/9\r\n",
+                   "the minimised MixW transmitting")
     # A window gone before the desktop is asked about it ends nothing.
     tell(caller, "vanished")
     reply = read_line(caller, "vanished window")
@@ -179,14 +195,14 @@ def run_desktop(folder, env):
 
     for sim in sims:
         sim.finish(env)
-        want_text = sent if sim.match else ""
-        want_keys = CHORD_KEYS * 3 if sim.match else ""
+        want_text = sent if sim.match else "QTC 9/9\r\n" if sim.name == "minimised" else ""
+        want_keys = CHORD_KEYS * want_text.count("\r\n")
         check(slurp(sim.transcript) == want_text,
               "%s transmitted %r: %r" % (sim.name, want_text, slurp(sim.transcript)))
         check(slurp(sim.keys) == want_keys,
               "%s received exactly the chord per call: %r" % (sim.name, slurp(sim.keys)))
-    message = os.path.join(env["XDG_DATA_HOME"], "Nordvane", "message.txt")
-    check(slurp(message) == "CQ\r\n", "message.txt holds the last text")
+    last = "QTC 9/9\r\n" if MODE == "openbox" else "CQ\r\n"
+    check(slurp(message) == last, "message.txt holds the last text sent")
 
 
 def run_without_display(env):
@@ -200,10 +216,10 @@ def run_without_display(env):
         check(ready_id(caller, "caller") == 0, "no window of its own")
         tell(caller, "send QTC 1/10", "quit")
         reply = read_line(caller, "send")
-        check(reply == "done focus=0x0 pumps=0 pings=0", "send without display: %r" % reply)
+        check(reply == 'error No window whose title contains "MixW" is open, so nothing was '
+                       'sent.', "send without display: %r" % reply)
         check(caller.wait(TIMEOUT) == 0, "caller ended cleanly")
-        check(slurp(message) == "QTC 1/10\r\n", "message.txt written without display")
-        os.remove(message)
+        check(not os.path.exists(message), "message.txt written without a window to read it")
 
 
 def main():

@@ -7,6 +7,7 @@
 #include "support/recording_windows.h"
 #include "support/temp_env.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -21,16 +22,19 @@ namespace {
 using test::Log;
 using test::RecordingWindows;
 
-// The calls for one window from its title on, when it matches.
-Log matched(WindowHandle window, const std::string& title, WindowHandle target,
-            WindowHandle previous) {
-    const std::string t = std::to_string(target);
+// The calls that look at one window while the desktop is searched.
+Log looked_at(WindowHandle window) {
     return {"GetWindowTextA " + std::to_string(window),
-            "IsWindowVisible " + std::to_string(window),
-            "FindWindowA " + title,
-            "GetActiveWindow",
-            "SetForegroundWindow " + t,
+            "IsWindowVisible " + std::to_string(window)};
+}
+
+// The transmission to the window found: message.txt holds the text as the
+// chord begins, and the keyboard goes back to the window that had it.
+Log transmitted(WindowHandle target, WindowHandle previous, const std::string& message) {
+    return {"GetActiveWindow",
+            "SetForegroundWindow " + std::to_string(target),
             "Sleep 20",
+            "message.txt=" + message,
             "SendInput 11 down",
             "pump",
             "SendInput 10 down",
@@ -48,17 +52,20 @@ Log matched(WindowHandle window, const std::string& title, WindowHandle target,
             "pump"};
 }
 
-Log skipped(WindowHandle window) {
-    return {"GetWindowTextA " + std::to_string(window),
-            "IsWindowVisible " + std::to_string(window)};
-}
-
 Log concat(std::initializer_list<Log> parts) {
     Log all;
     for (const Log& part : parts) {
         all.insert(all.end(), part.begin(), part.end());
     }
     return all;
+}
+
+// Did the log bring a window to the front or press a key?
+bool touched_a_window(const Log& log) {
+    return std::any_of(log.begin(), log.end(), [](const std::string& call) {
+        return call.starts_with("SetForegroundWindow") || call.starts_with("SendInput") ||
+               call.starts_with("message.txt=");
+    });
 }
 
 class BridgeTest : public ::testing::Test {
@@ -91,34 +98,82 @@ class BridgeTest : public ::testing::Test {
 
 constexpr WindowHandle kCaller = 900;
 
-TEST_F(BridgeTest, messageFileFirstThenTheWholeSequenceForTheMatchingWindow) {
+TEST_F(BridgeTest, theOneMatchingWindowGetsTheMessageFileAndTheChord) {
     RecordingWindows windows({{1, "Untitled - Notepad"}, {2, "MixW 3.2 - Q1TEST"}}, kCaller);
     EXPECT_EQ(send(windows, "QTC 1/10\r\n1801 Q1ABC 005"),
-              concat({{"EnumWindows message.txt=QTC 1/10\r\n1801 Q1ABC 005\r\n"},
-                      skipped(1),
-                      matched(2, "MixW 3.2 - Q1TEST", 2, kCaller)}));
+              concat({{"EnumWindows"},
+                      looked_at(1),
+                      looked_at(2),
+                      transmitted(2, kCaller, "QTC 1/10\r\n1801 Q1ABC 005\r\n")}));
 
     // The next text replaces the whole file.
-    RecordingWindows none({}, kCaller);
-    send(none, "AGN 3");
+    RecordingWindows again({{2, "MixW 3.2 - Q1TEST"}}, kCaller);
+    send(again, "AGN 3");
     EXPECT_EQ(test::slurp(env.data() / "message.txt"), "AGN 3\r\n");
 }
 
-TEST_F(BridgeTest, everyVisibleMatchGetsTheSequenceInEnumerationOrder) {
-    // 4 carries the same title as 1, so the search by title brings 1 to the
-    // front for it; 3 is hidden; 5 only spells the setting in capitals.
-    RecordingWindows windows({{1, "MixW 3.2 - Q1TEST"},
-                              {2, "MixW 3.2 - Q2TEST"},
-                              {3, "MixW 3.2 - Q3TEST", false},
-                              {4, "MixW 3.2 - Q1TEST"},
-                              {5, "MIXW 3.2 - Q5TEST"}},
-                             kCaller);
-    EXPECT_EQ(send(windows, "CFM 1-10"), concat({{"EnumWindows message.txt=CFM 1-10\r\n"},
-                                                 matched(1, "MixW 3.2 - Q1TEST", 1, kCaller),
-                                                 matched(2, "MixW 3.2 - Q2TEST", 2, kCaller),
-                                                 skipped(3),
-                                                 matched(4, "MixW 3.2 - Q1TEST", 1, kCaller),
-                                                 skipped(5)}));
+// A send that would reach no window, or more than MixW, sends nothing: the
+// operator reads why, message.txt keeps what it held, and no window is
+// brought to the front or gets a key.
+TEST_F(BridgeTest, noWindowOrSeveralWindowsOrNoSettingSendNothingAndSayWhy) {
+    const std::string pad123(123, 'x');
+    struct Case {
+        const char* what;
+        std::string setting;
+        std::vector<RecordingWindows::Window> windows;
+        std::string failure; // "(no failure)": the send goes to window 2
+    } const cases[] = {
+        {"no window at all", "MixW", {}, no_mixw_window_text("MixW")},
+        {"other programs only",
+         "MixW",
+         {{1, "Untitled - Notepad"}, {3, "MIXW 3.2 - Q1TEST"}},
+         "No window whose title contains \"MixW\" is open, so nothing was sent."},
+        {"MixW hidden", "MixW", {{2, "MixW 3.2 - Q1TEST", false}}, no_mixw_window_text("MixW")},
+        {"a longer setting",
+         "MixW 3.2 - Q9",
+         {{2, "MixW 3.2 - Q1TEST"}},
+         "No window whose title contains \"MixW 3.2 - Q9\" is open, so nothing was sent."},
+        {"MixW and a hidden namesake",
+         "MixW",
+         {{1, "MixW 3.2 - Q1TEST", false}, {2, "MixW 3.2 - Q1TEST"}},
+         "(no failure)"},
+        {"MixW and a terminal showing its log",
+         "MixW",
+         {{2, "MixW 3.2 - Q1TEST"},
+          {4, "Untitled - Notepad"},
+          {5, "less ~/.wine/drive_c/MixW/N0NVX.log"}},
+         "2 windows have a title that contains \"MixW\", so nothing was sent:\n"
+         "\"MixW 3.2 - Q1TEST\"\n"
+         "\"less ~/.wine/drive_c/MixW/N0NVX.log\"\n"
+         "Make the MixW window title in Settings more specific, so that only MixW's window "
+         "holds it."},
+        {"the terminal left out by a longer setting",
+         "MixW 3.2",
+         {{2, "MixW 3.2 - Q1TEST"}, {5, "less ~/.wine/drive_c/MixW/N0NVX.log"}},
+         "(no failure)"},
+        {"two MixW windows of the same title",
+         "MixW",
+         {{2, "MixW 3.2 - Q1TEST"}, {3, "MixW 3.2 - Q1TEST"}, {6, pad123 + "xxxxMixW"}},
+         several_mixw_windows_text("MixW", {"MixW 3.2 - Q1TEST", "MixW 3.2 - Q1TEST"})},
+        {"no setting", "", {{2, "MixW 3.2 - Q1TEST"}}, kNoMixWTitleText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_reg_string(kMixWWindowTitle, c.setting);
+        write_lines_atomic(data_file_path("message.txt"), {"CQ"}, data_path(), Durable::No);
+        RecordingWindows windows(c.windows, kCaller);
+        const std::string failure = test::failure_of([&] { send(windows, "QTC 1/10"); });
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_FALSE(transmission_running());
+        if (c.failure == "(no failure)") {
+            ASSERT_GE(windows.log.size(), 19u);
+            EXPECT_EQ(Log(windows.log.end() - 19, windows.log.end()),
+                      transmitted(2, kCaller, "QTC 1/10\r\n"));
+        } else {
+            EXPECT_FALSE(touched_a_window(windows.log)) << ::testing::PrintToString(windows.log);
+            EXPECT_EQ(test::slurp(env.data() / "message.txt"), "CQ\r\n");
+        }
+    }
 }
 
 TEST_F(BridgeTest, titleMatchIsACaseSensitiveSubstringOfTheFirst127Bytes) {
@@ -127,57 +182,34 @@ TEST_F(BridgeTest, titleMatchIsACaseSensitiveSubstringOfTheFirst127Bytes) {
         std::string setting;
         std::string title;
         bool visible;
-        WindowHandle target; // 0: no match
+        bool found;
     } const cases[] = {
-        {"MixW", "MixW 3.2 - Q1TEST", true, 7},
-        {"- Q1T", "MixW 3.2 - Q1TEST", true, 7},
-        {"MixW", "MixW 3.2 - Q1TEST", false, 0},
-        {"MixW", "MIXW 3.2 - Q1TEST", true, 0},
-        {"MixW", "mixw", true, 0},
-        {"", "MixW 3.2 - Q1TEST", true, 0},
-        {"", "", true, 0},
-        // Ends at byte 127: matches, and the whole title names the window.
-        {"MixW", pad123 + "MixW", true, 7},
+        {"MixW", "MixW 3.2 - Q1TEST", true, true},
+        {"- Q1T", "MixW 3.2 - Q1TEST", true, true},
+        {"MixW", "MixW 3.2 - Q1TEST", false, false},
+        {"MixW", "MIXW 3.2 - Q1TEST", true, false},
+        {"MixW", "mixw", true, false},
+        // Ends at byte 127: matches.
+        {"MixW", pad123 + "MixW", true, true},
         // Ends at byte 128: outside the part that is read.
-        {"MixW", pad123 + "xMixW", true, 0},
-        // Matches inside the first 127 bytes of a longer title: no window
-        // has the cut title, so the window that matched is used.
-        {"MixW", "MixW " + pad123, true, 7},
+        {"MixW", pad123 + "xMixW", true, false},
+        // Matches inside the first 127 bytes of a longer title.
+        {"MixW", "MixW " + pad123, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("setting \"" + c.setting + "\", title \"" + c.title + "\"");
         write_reg_string(kMixWWindowTitle, c.setting);
         RecordingWindows windows({{7, c.title, c.visible}}, kCaller);
-        const Log log = send(windows, "x");
-        if (c.target == 0) {
-            EXPECT_EQ(log, concat({{"EnumWindows message.txt=x\r\n"}, skipped(7)}));
+        const std::string failure = test::failure_of([&] { send(windows, "x"); });
+        if (!c.found) {
+            EXPECT_EQ(failure, no_mixw_window_text(c.setting));
+            EXPECT_EQ(windows.log, concat({{"EnumWindows"}, looked_at(7)}));
         } else {
-            ASSERT_EQ(log.size(), 22u);
-            EXPECT_EQ(log[3], "FindWindowA " + c.title.substr(0, 127));
-            EXPECT_EQ(log[5], "SetForegroundWindow 7");
+            EXPECT_EQ(failure, "(no failure)");
+            EXPECT_EQ(windows.log,
+                      concat({{"EnumWindows"}, looked_at(7), transmitted(7, kCaller, "x\r\n")}));
         }
     }
-}
-
-TEST_F(BridgeTest, settingIsReadAgainForEveryVisibleWindow) {
-    RecordingWindows windows({{1, "MixW 3.2 - Q1TEST"},
-                              {2, "Other program"},
-                              {3, "MixW 3.2 - Q3TEST"},
-                              {4, "Other program 2"}},
-                             kCaller);
-    int pumps = 0;
-    const Log log = send(windows, "QRV", [&pumps] {
-        if (++pumps == 1) {
-            write_reg_string(kMixWWindowTitle, "Other");
-        } else if (pumps == 8) {
-            write_reg_string(kMixWWindowTitle, "");
-        }
-    });
-    EXPECT_EQ(log, concat({{"EnumWindows message.txt=QRV\r\n"},
-                           matched(1, "MixW 3.2 - Q1TEST", 1, kCaller),
-                           matched(2, "Other program", 2, kCaller),
-                           skipped(3),
-                           skipped(4)}));
 }
 
 // A click handled between two key events may ask for another send: it does
@@ -194,14 +226,14 @@ TEST_F(BridgeTest, aSendAskedForFromThePumpDuringASendDoesNothing) {
         send_to_mixw("AGN 3", windows);
         EXPECT_EQ(test::slurp(env.data() / "message.txt"), "QTC 1/10\r\n");
     });
-    EXPECT_EQ(log, concat({{"EnumWindows message.txt=QTC 1/10\r\n"},
-                           matched(2, "MixW 3.2 - Q1TEST", 2, kCaller)}));
+    EXPECT_EQ(log,
+              concat({{"EnumWindows"}, looked_at(2), transmitted(2, kCaller, "QTC 1/10\r\n")}));
     EXPECT_TRUE(platform.log.empty());
     EXPECT_EQ(running, std::vector<bool>(7, true));
     EXPECT_FALSE(transmission_running());
 
     // Once it is over, the next send goes out.
-    RecordingWindows next({}, kCaller);
+    RecordingWindows next({{2, "MixW 3.2 - Q1TEST"}}, kCaller);
     send(next, "QTC 2/10");
     EXPECT_EQ(test::slurp(env.data() / "message.txt"), "QTC 2/10\r\n");
 }
@@ -210,13 +242,15 @@ TEST_F(BridgeTest, aSendAskedForFromThePumpDuringASendDoesNothing) {
 // giving the keyboard back, the keys pressed are released, the keyboard goes
 // back to the caller and the failure reaches the caller of send_to_mixw.
 TEST_F(BridgeTest, aFailingStepStillReleasesTheKeysAndGivesTheKeyboardBack) {
-    const Log whole =
-        concat({{"EnumWindows message.txt=x\r\n"}, matched(2, "MixW 3.2 - Q1TEST", 2, kCaller)});
-    const std::size_t first = 5; // SetForegroundWindow 2
+    const Log whole = concat({{"EnumWindows"}, looked_at(2), transmitted(2, kCaller, "x\r\n")});
+    const std::size_t first = 4; // SetForegroundWindow 2
     ASSERT_EQ(whole[first], "SetForegroundWindow 2");
     // Up to giving the keyboard back; the events pumped after that find the
     // keys released and the keyboard given back already.
     for (std::size_t failing = first; failing + 1 < whole.size(); ++failing) {
+        if (whole[failing].starts_with("message.txt=")) {
+            continue; // the recorder's note, no call of the bridge
+        }
         SCOPED_TRACE("failing at " + std::to_string(failing) + ": " + whole[failing]);
         RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, kCaller);
         const auto fail_here = [&windows, failing] {
@@ -256,7 +290,7 @@ TEST_F(BridgeTest, unwritableMessageFileFailsAndTouchesNoWindow) {
                                              quoted(from_path(env.data() / "message.txt")) + ": " +
                                              missing_folder);
     }
-    EXPECT_TRUE(windows.log.empty());
+    EXPECT_FALSE(touched_a_window(windows.log));
 }
 
 } // namespace

@@ -314,19 +314,23 @@ TEST_F(BridgeWin32Desktop, oneMatchingWindowTransmitsEveryText) {
               "QTC 7/10 7/10\r\n1512-Q3AB-123\r\n");
 }
 
-TEST_F(BridgeWin32Desktop, twoMatchingWindowsBothTransmit) {
+// Two windows whose titles hold the setting: neither gets the chord, the
+// failure lists both titles and message.txt is not written.
+TEST_F(BridgeWin32Desktop, twoMatchingWindowsGetNothing) {
     Sim& first = start("first", "MixW 3.2 - Q1TEST");
     Sim& second = start("second", "Second MixW - Q2TEST");
-    send("QTC 3/5");
-    for (Sim* sim : {&first, &second}) {
-        EXPECT_TRUE(wait_until([&] { return sim->transcript() == "QTC 3/5\r\n"; }))
-            << sim->transcript() << "keys:\n"
-            << sim->keys();
-    }
+    const std::string failure = test::failure_of([] { send_to_mixw("QTC 3/5"); });
+    EXPECT_TRUE(failure.starts_with("2 windows have a title that contains \"MixW\", so nothing "
+                                    "was sent:\n"))
+        << failure;
+    EXPECT_NE(failure.find("\n\"MixW 3.2 - Q1TEST\"\n"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("\n\"Second MixW - Q2TEST\"\n"), std::string::npos) << failure;
     EXPECT_TRUE(finish_together({&first, &second}));
     for (Sim* sim : {&first, &second}) {
-        EXPECT_EQ(sim->keys(), kChordKeys);
+        EXPECT_EQ(sim->transcript(), "");
+        EXPECT_EQ(sim->keys(), "");
     }
+    EXPECT_FALSE(fs::exists(to_path(data_file_path("message.txt"))));
 }
 
 TEST_F(BridgeWin32Desktop, hiddenAndCapitalsOnlyWindowsDoNot) {
@@ -346,13 +350,14 @@ TEST_F(BridgeWin32Desktop, hiddenAndCapitalsOnlyWindowsDoNot) {
     EXPECT_EQ(capitals.keys(), "");
 }
 
-TEST_F(BridgeWin32Desktop, noMatchingWindowOnlyWritesTheMessage) {
+TEST_F(BridgeWin32Desktop, noMatchingWindowSendsNothingAndSaysSo) {
     Sim& other = start("other", "Notepad - MixW.txt is not it", "");
     write_reg_string(kMixWWindowTitle, "MixW 3.2");
-    send("QTC 9/9");
+    EXPECT_EQ(test::failure_of([] { send_to_mixw("QTC 9/9"); }),
+              "No window whose title contains \"MixW 3.2\" is open, so nothing was sent.");
     EXPECT_TRUE(other.finish());
     EXPECT_EQ(other.keys(), "");
-    EXPECT_EQ(test::slurp(to_path(data_file_path("message.txt"))), "QTC 9/9\r\n");
+    EXPECT_FALSE(fs::exists(to_path(data_file_path("message.txt"))));
 }
 
 } // namespace

@@ -8,10 +8,11 @@ with no window manager or with openbox.
         without one); its status is the test's.
     wine_desktop.py x11-bridge (none | openbox) CALLER MIXW_SIM_EXE
         The Linux transmit bridge (bridge-caller) hands 20 texts to
-        mixw-sim.exe windows running under Wine: the two matching windows
-        get Ctrl+Shift+F12 every time, a hidden one and one whose title has
-        the setting only in capitals get nothing, and the keyboard comes back
-        to the caller after every call.
+        mixw-sim.exe windows running under Wine: the one matching window
+        gets Ctrl+Shift+F12 every time; a second MixW whose title lacks the
+        setting, a hidden one and one whose title has the setting only in
+        capitals get nothing, and the keyboard comes back to the caller
+        after every call.
 
 WINEPREFIX names the prefix (created beforehand, shared by the build's
 tests). Wine keeps a server per prefix that stays bound to the display its
@@ -140,9 +141,9 @@ class Sim:
 def x11_bridge(folder, env, mode):
     sims = [
         Sim(folder, env, "first", "MixW 3.2 - Q1TEST", match=True),
-        Sim(folder, env, "second", "Second MixW 3.2 - Q2TEST", match=True),
-        Sim(folder, env, "hidden", "MixW 3.2 - HIDDEN", "--hidden", match=False),
-        Sim(folder, env, "capitals", "MIXW 3.2 - CAPITALS", match=False),
+        Sim(folder, env, "second", "MixW 3.2 - Q2TEST", match=False),
+        Sim(folder, env, "hidden", "MixW 3.2 - Q1HIDDEN", "--hidden", match=False),
+        Sim(folder, env, "capitals", "MIXW 3.2 - Q1CAPITALS", match=False),
     ]
     for sim in sims:
         if sim.name != "hidden":
@@ -153,7 +154,9 @@ def x11_bridge(folder, env, mode):
                 wait_until(lambda: set(windows) & set(root_windows(env, "_NET_CLIENT_LIST")),
                            sim.name + " managed by the window manager")
 
-    caller = start([CALLER, "--title", "MixW"], env, stdin=subprocess.PIPE,
+    # The setting names the one MixW meant: a send that would reach two
+    # windows sends nothing.
+    caller = start([CALLER, "--title", "MixW 3.2 - Q1"], env, stdin=subprocess.PIPE,
                    stdout=subprocess.PIPE, text=True)
     own = ready_id(caller, "caller window")
     matching = [s for s in sims if s.match]

@@ -599,9 +599,10 @@ void ReceiveDialogTest::requestsDuringASendStartNothing() {
             keys.push_back(call);
         }
     }
-    QCOMPARE(keys, (test::Log{"EnumWindows message.txt=AGN #3??? AGN #3???\r\n",
-                              "SendInput 11 down", "SendInput 10 down", "SendInput 7B down",
-                              "SendInput 7B up", "SendInput 10 up", "SendInput 11 up"}));
+    // The bridge looks for MixW's window before it writes message.txt.
+    QCOMPARE(keys, (test::Log{"EnumWindows", "SendInput 11 down", "SendInput 10 down",
+                              "SendInput 7B down", "SendInput 7B up", "SendInput 10 up",
+                              "SendInput 11 up"}));
     // The keyboard back to the dialog, then the events that came meanwhile.
     QCOMPARE(test::Log(windows.log.end() - 2, windows.log.end()),
              (test::Log{"SetForegroundWindow 900", "pump"}));

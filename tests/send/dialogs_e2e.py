@@ -23,11 +23,11 @@ def configure(s, log_lines, used_lines):
     s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59")
 
 
-def start_mixw(s, keys=None):
+def start_mixw(s, keys=None, title="MixW 3.2 - Q9ME", name="transcript"):
     """mixw-sim titled like MixW; returns the path of its transcript. With
     keys, the keys it receives go to that file."""
-    transcript = os.path.join(s.root, "transcript")
-    sim = s.start([MIXW_SIM, "--title", "MixW 3.2 - Q9ME", "--message",
+    transcript = os.path.join(s.root, name)
+    sim = s.start([MIXW_SIM, "--title", title, "--message",
                    os.path.join(s.data, "message.txt"), "--transcript", transcript] +
                   (["--keys", keys] if keys else []))
     ready, _, _ = select.select([sim.stdout], [], [], 20)
@@ -47,7 +47,7 @@ def wait_transcript(s, transcript, text):
 
 # The faces of the Save buttons, inside their windows, where the caption
 # shows whether they are enabled.
-SEND_SAVE = (230, 422, 63, 13)
+SEND_SAVE = (230, 440, 63, 13)
 RECEIVE_SAVE = (163, 422, 63, 13)
 
 
@@ -68,7 +68,7 @@ def send_generates_at_once_transmits_line_one_and_saves():
         # A click while the send still runs does nothing: the operator waits
         # until the buttons look enabled again.
         s.wait_send_over(window, SEND_SAVE)
-        s.click(window, 261, 428)  # Save
+        s.click(window, 261, 446)  # Save
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         sent = sorted(os.listdir(os.path.join(s.data, "sent")))
         check(sent == ["001_Q1ABC.txt", "used"], sent)
@@ -145,12 +145,13 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
         send_all = ("******  QTC  for  Q1ABC          QTC  1/2  1/2   ***  --   ***  "
                     "0915-Q1AB-017   ***  0917-Q2CD-018  ******")
         time.sleep(0.5)  # the window manager has placed and focused it
-        # A fast double click, then one at an operator's pace: each sends once.
+        # A bouncing button, a fast double click, then one at an operator's
+        # pace: each sends once.
         s.xdotool("mousemove", "--window", window, "304", "205")  # Send #1
         def line1_sent():
             return read_text(transcript).split("\r\n").count(line1)
 
-        for delay in ("40", "150"):
+        for delay in ("20", "40", "150"):
             before = line1_sent()
             s.xdotool("click", "--repeat", "2", "--delay", delay, "1")
             # The send may take its time on a busy machine: wait for it, then
@@ -174,7 +175,7 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
         sent = sent[:-1]
         check(all(text in (line1, line2, send_all) for text in sent),
               "a transmission that is not one whole text: %r" % sent)
-        check(sent[:3] == [line1, line1, send_all],
+        check(sent[:4] == [line1, line1, line1, send_all],
               "each double click did not send line 1 once before Send ALL: %r" % sent)
         pressed = read_text(keys).splitlines()
         check(pressed == CHORD * len(sent),
@@ -192,7 +193,44 @@ def fast_clicks_with_openbox():
     fast_clicks_give_only_whole_clean_transmissions(True)
 
 
+def send_without_one_mixw_window_sends_nothing():
+    """Send ALL with no MixW running, then with a second window whose title
+    holds "MixW": an Error box each time, nothing transmitted, message.txt
+    not written, nothing stored. With MixW alone the batch goes out."""
+    with Session(window_manager=True) as s:
+        first = contact("Q1AB", "091500", "017")
+        configure(s, [first], [])
+        proc = s.start([NORDVANE, "-send", "q1abc"])
+        window = s.wait_window("^Nordvane - Send$", proc=proc)
+        message = os.path.join(s.data, "message.txt")
+
+        def send_all_fails(what):
+            s.click(window, 304, 147)  # Send ALL
+            box = s.wait_window("^Error$", proc=proc)
+            s.press(box, "Return")
+            s.wait_for(lambda: not s.find_windows("^Error$"), 10, "the Error box stayed")
+            check(not os.path.exists(message), "message.txt written with %s" % what)
+
+        send_all_fails("no MixW window")
+        transcript = start_mixw(s)
+        other = s.start([MIXW_SIM, "--title", "less ~/.wine/drive_c/MixW/Q9ME.log",
+                         "--message", message, "--transcript", os.path.join(s.root, "other")])
+        s.wait_window("^less ", proc=other)
+        send_all_fails("two windows titled with MixW")
+        check(all(not os.path.exists(t) or read_text(t) == ""
+                  for t in (transcript, os.path.join(s.root, "other"))), "a window transmitted")
+        other.kill()
+        other.wait()
+        s.wait_for(lambda: not s.find_windows("^less "), 10, "the second window stayed")
+        s.click(window, 304, 147)  # Send ALL
+        s.wait_for(lambda: os.path.exists(transcript) and "QTC  for  Q1ABC" in read_text(transcript),
+                   20, "MixW alone did not transmit")
+        proc.kill()
+        check(sorted(os.listdir(os.path.join(s.data, "sent"))) == ["used"], "a batch was saved")
+
+
 run_cases([
+    send_without_one_mixw_window_sends_nothing,
     fast_clicks_without_window_manager,
     fast_clicks_with_openbox,
     send_generates_at_once_transmits_line_one_and_saves,

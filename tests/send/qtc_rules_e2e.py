@@ -103,7 +103,7 @@ def send_with_8_exchanged_builds_2_and_shows_the_count():
                            "the count could not be selected")
         check(shown == "Q1ABC: 8 of 10 QTCs exchanged", shown)
 
-        s.click(window, 261, 428)  # Save
+        s.click(window, 261, 446)  # Save
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         batch = os.path.join(s.data, "sent", "002_Q1ABC.txt")
         check(read_text(batch) == "QTC for Q1ABC\r\nQTC 2/2 2/2\r\n--\r\n"

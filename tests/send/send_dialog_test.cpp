@@ -4,6 +4,7 @@
 #include "mixw/bridge.h"
 #include "mixw/mixw_log.h"
 #include "send/send_dialog.h"
+#include "send/send_texts.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "support/gui_test_support.h"
@@ -13,15 +14,20 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -133,7 +139,7 @@ struct Env {
         QStringList out;
         for (int k = 1; k <= 10; ++k) {
             if (send_button(k)->isEnabled()) {
-                out << send_button(k)->text();
+                out << send_button(k)->text().remove('&');
             }
         }
         return out;
@@ -189,7 +195,11 @@ class SendDialogTest : public QObject {
     void generateKeepsTheQtcRules_data();
     void generateKeepsTheQtcRules();
     void partnersContactsWaitForTheNextStation();
-    void sizeAndCallChangedAfterGenerate();
+    void callOrIncludeChangedAfterGenerateTakeTheBatchOffTheAir();
+    void keysRunTheDialog_data();
+    void keysRunTheDialog();
+    void escapeWithoutBatchEndsAndErrorsFocusTheirField();
+    void callColumnShowsALongCallWhole();
     void callWithASlashIsSavedUnderAnEncodedName();
     void failedSaveKeepsTheDialogAndUsedLog();
     void cancelAndCloseAskOnlyWithABatchOnScreen();
@@ -201,6 +211,8 @@ class SendDialogTest : public QObject {
     void requestsDuringASendStartNothing_data();
     void requestsDuringASendStartNothing();
     void saveOfContactsAnotherSendSavedIsRefused();
+    void sendWithoutOneMixWWindowSaysSoAndSendsNothing();
+    void oneClickSendsOnce();
     void buttonsLookDisabledWhileASendRuns();
 };
 
@@ -248,7 +260,7 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     TSend& dialog = env.open(QString());
     QCOMPARE(dialog.objectName(), QStringLiteral("Send"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane - Send"));
-    QCOMPARE(dialog.size(), QSize(400, 462));
+    QCOMPARE(dialog.size(), QSize(400, 480));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
@@ -276,31 +288,44 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     QVERIFY(env.enabled_send_buttons().isEmpty());
     QVERIFY(env.button("btnCancel")->isEnabled());
 
-    const QStringList order = {"QSOCount", "Call",     "btnGenerate", "qtcsg",     "btnSend1",
-                               "btnSend2", "btnSend3", "btnSend4",    "btnSend5",  "btnSend6",
-                               "btnSend7", "btnSend8", "btnSend9",    "btnSend10", "btnSendAll",
-                               "btnSave",  "btnCancel"};
+    // Tab goes top to bottom, left to right; the per-line Send buttons
+    // have their keys instead.
+    const QStringList order = {"QSOCount",   "Call",    "btnGenerate",
+                               "btnSendAll", "btnSave", "btnCancel"};
     QStringList chain;
     QWidget* start = env.get<QWidget>("QSOCount");
-    for (QWidget* w = start; chain.size() < order.size();) {
-        if (order.contains(w->objectName()) && !chain.contains(w->objectName())) {
-            chain << w->objectName();
+    QWidget* w = start;
+    do {
+        const QString name = w->objectName();
+        // The table takes no input; the buttons count enabled or not.
+        const bool reachable = w->isEnabled() || qobject_cast<QPushButton*>(w) != nullptr;
+        if (reachable && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !name.isEmpty() &&
+            !name.startsWith("qt_") && !chain.contains(name) && w != &dialog) {
+            chain << name;
         }
         w = w->nextInFocusChain();
-        if (w == start) {
-            break;
-        }
-    }
+    } while (w != start);
     QCOMPARE(chain, order);
-    // Enter presses no button, Escape closes nothing.
+    // Enter presses no button by itself.
     for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
         QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
     }
-    QTest::keyClick(env.get<QLineEdit>("Call"), Qt::Key_Return);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(dialog.isVisible());
-    QVERIFY(env.boxes.shown().empty());
-    QVERIFY(!app_end_requested());
+    // Every control is read out by a name of its own; the empty count line
+    // beside the call is not taken for its group's title.
+    QStringList unnamed;
+    for (QWidget* child : dialog.findChildren<QWidget*>()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child);
+        if (face != nullptr && child->isVisibleTo(&dialog) &&
+            qobject_cast<QLabel*>(child) == nullptr && !child->objectName().isEmpty() &&
+            !child->objectName().startsWith("qt_") &&
+            face->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed << child->objectName();
+        }
+    }
+    QCOMPARE(unnamed, QStringList());
+    QCOMPARE(QAccessible::queryAccessibleInterface(env.get<QLabel>("exchanged_label"))
+                 ->text(QAccessible::Name),
+             QStringLiteral("QTCs exchanged"));
 }
 
 void SendDialogTest::startWithCallGeneratesTheFirstUnusedContacts() {
@@ -613,36 +638,209 @@ void SendDialogTest::partnersContactsWaitForTheNextStation() {
              QStringLiteral("Q3AB: 0 of 10 QTCs exchanged"));
 }
 
-void SendDialogTest::sizeAndCallChangedAfterGenerate() {
+// Once Call or Include no longer show what the batch was generated for, the
+// batch is off the air: Send and Save are disabled and the note under the
+// table says why, until the fields show it again or Generate runs anew.
+// Save then stores the batch shown under the call it was generated for.
+void SendDialogTest::callOrIncludeChangedAfterGenerateTakeTheBatchOffTheAir() {
     const std::vector<std::string> lines = contacts(25);
-    {
-        // Fewer rows than generated: fewer lines, but every generated
-        // contact is marked.
-        Env env(5, lines);
-        env.open(QStringLiteral("Q1ABC"));
-        env.get<QSpinBox>("QSOCount")->setValue(2);
-        QLineEdit* call = env.get<QLineEdit>("Call");
-        call->clear();
-        QTest::keyClicks(call, "q2xyz");
-        env.click("btnSave");
-        QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q2XYZ.txt"});
-        QCOMPARE(file_lines(env.data("sent/001_Q2XYZ.txt")),
-                 (QStringList{"QTC for Q1ABC", "QTC 1/5 1/5", "--"} + expected_rows(lines, 0, 2)));
-        QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 5}));
-    }
-    {
-        // More rows than generated: the rows past the batch read empty.
-        Env env(5, lines);
-        env.open(QStringLiteral("Q1ABC"));
-        env.get<QSpinBox>("QSOCount")->setValue(7);
+    const QString note = QStringLiteral("Call or Include changed: Generate again to send or save.");
+    Env env(5, lines);
+    env.open(QStringLiteral("Q1ABC"));
+    QLabel* stale = env.get<QLabel>("stale_label");
+    QSpinBox* include = env.get<QSpinBox>("QSOCount");
+    QLineEdit* call = env.get<QLineEdit>("Call");
+    const auto on_air = [&] {
+        return env.button("btnSendAll")->isEnabled() && env.button("btnSave")->isEnabled() &&
+               env.enabled_send_buttons().size() == include->value() && stale->text().isEmpty();
+    };
+    const auto off_air = [&] {
+        return !env.button("btnSendAll")->isEnabled() && !env.button("btnSave")->isEnabled() &&
+               env.enabled_send_buttons().isEmpty() && stale->text() == note;
+    };
+    QVERIFY(on_air());
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    } const changes[] = {
+        {"fewer rows", [&] { include->setValue(2); }},
+        {"more rows", [&] { include->setValue(7); }},
+        {"another call typed",
+         [&] {
+             call->clear();
+             QTest::keyClicks(call, "q2xyz");
+         }},
+        {"a letter added", [&] { QTest::keyClicks(call, "p"); }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        QVERIFY2(off_air(), change.what);
+        QVERIFY(stale->fontMetrics().horizontalAdvance(note) <= stale->contentsRect().width());
+        // Clicks and keys on the disabled buttons do nothing.
         env.click("btnSendAll");
-        QVERIFY(env.message().endsWith("***  --   ***  --  ******\r\n"));
         env.click("btnSave");
-        QCOMPARE(file_lines(env.data("sent/001_Q1ABC.txt")),
-                 (QStringList{"QTC for Q1ABC", "QTC 1/5 1/5", "--"} + expected_rows(lines, 0, 5) +
-                  QStringList{"--", "--"}));
-        QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 5}));
+        QVERIFY2(!fs::exists(env.data("message.txt")), change.what);
+        QVERIFY2(env.sent_files().empty(), change.what);
+        // Back to what was generated: the batch is on the air again.
+        include->setValue(5);
+        call->setText(QStringLiteral("Q1ABC"));
+        QVERIFY2(on_air(), change.what);
     }
+    QVERIFY(env.boxes.shown().empty());
+
+    // Generate for the new call and size: that batch goes out and is
+    // stored, under its own call.
+    include->setValue(2);
+    call->setText(QStringLiteral("Q2XYZ"));
+    QVERIFY(off_air());
+    env.click("btnGenerate");
+    QVERIFY(on_air());
+    env.click("btnSendAll");
+    QCOMPARE(env.message(), QString::fromStdString(
+                                send_all_text(batch_header("Q2XYZ", 1, 2),
+                                              {"--", expected_rows(lines, 0, 1)[0].toStdString(),
+                                               expected_rows(lines, 1, 1)[0].toStdString()}) +
+                                "\r\n"));
+    env.click("btnSave");
+    QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q2XYZ.txt"});
+    QCOMPARE(file_lines(env.data("sent/001_Q2XYZ.txt")),
+             (QStringList{"QTC for Q2XYZ", "QTC 1/2 1/2", "--"} + expected_rows(lines, 0, 2)));
+    QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 2}));
+}
+
+// Every action of the dialog from the keyboard: each key with the focus
+// where the operator has it, and what it does.
+void SendDialogTest::keysRunTheDialog_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect");
+    const int alt = Qt::AltModifier;
+    QTest::addRow("Enter in Call generates") << "Call" << int(Qt::Key_Return) << 0 << "generated";
+    QTest::addRow("Alt+G generates") << "QSOCount" << int(Qt::Key_G) << alt << "generated";
+    QTest::addRow("Alt+A sends ALL") << "Call" << int(Qt::Key_A) << alt << "all";
+    QTest::addRow("Alt+1 sends line 1") << "Call" << int(Qt::Key_1) << alt << "#1";
+    QTest::addRow("Alt+9 sends line 9") << "btnSendAll" << int(Qt::Key_9) << alt << "#9";
+    QTest::addRow("Alt+0 sends line 10") << "Call" << int(Qt::Key_0) << alt << "#10";
+    QTest::addRow("Alt+S saves") << "Call" << int(Qt::Key_S) << alt << "saved";
+    QTest::addRow("Escape asks as Cancel does") << "Call" << int(Qt::Key_Escape) << 0 << "asked";
+    QTest::addRow("Alt+C goes to Call") << "btnSave" << int(Qt::Key_C) << alt << "focus Call";
+    QTest::addRow("Alt+I goes to Include") << "Call" << int(Qt::Key_I) << alt << "focus QSOCount";
+}
+
+void SendDialogTest::keysRunTheDialog() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+    const std::vector<std::string> lines = contacts(25);
+    Env env(10, lines);
+    TSend& dialog = env.open(QString());
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClicks(env.get<QLineEdit>("Call"), "q1abc");
+    if (effect != "generated") {
+        env.click("btnGenerate");
+    }
+    QWidget* start = env.get<QWidget>(qPrintable(focus));
+    start->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    env.boxes.answer(kIdNo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    const auto line = [&](int k) {
+        return QString::fromStdString(
+            send_qso_text(k, expected_rows(lines, k - 1, 1)[0].toStdString()) + "\r\n");
+    };
+    const auto sent = [&] {
+        return fs::exists(env.data("message.txt")) ? env.message() : QString();
+    };
+    // A mnemonic presses its button a moment later, as a click would.
+    if (effect == "generated") {
+        QTRY_COMPARE(env.rows(), expected_rows(lines, 0, 10));
+        QVERIFY(env.button("btnSendAll")->isEnabled());
+    } else if (effect == "all") {
+        QTRY_VERIFY(sent().startsWith(QStringLiteral("******  QTC  for  Q1ABC")));
+    } else if (effect == "#1") {
+        QTRY_COMPARE(sent(), line(1));
+    } else if (effect == "#9") {
+        QTRY_COMPARE(sent(), line(9));
+    } else if (effect == "#10") {
+        QTRY_COMPARE(sent(), line(10));
+    } else if (effect == "saved") {
+        QTRY_COMPARE(env.sent_files(), std::vector<std::string>{"001_Q1ABC.txt"});
+        QVERIFY(app_end_requested());
+    } else if (effect == "asked") {
+        QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Are you sure?"));
+        QCOMPARE(env.boxes.shown()[0].flags, kMbYesNo | kMbIconQuestion | kMbDefButton2);
+        QVERIFY(!app_end_requested());
+        QVERIFY(dialog.isVisible());
+    } else {
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), effect.mid(6));
+    }
+    if (effect != "asked") {
+        QVERIFY(env.boxes.shown().empty());
+    }
+    if (effect != "saved") {
+        QVERIFY(env.sent_files().empty());
+    }
+}
+
+// Escape with no batch on screen ends at once, like Cancel; after an error
+// box the focus is on the field the message names.
+void SendDialogTest::escapeWithoutBatchEndsAndErrorsFocusTheirField() {
+    {
+        Env env(0, contacts(5));
+        TSend& dialog = env.open(QString());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(app_end_requested());
+        QVERIFY(env.boxes.shown().empty());
+    }
+    {
+        Env env(0, contacts(5));
+        TSend& dialog = env.open(QString());
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        env.button("btnGenerate")->setFocus();
+        env.click("btnGenerate");
+        QCOMPARE(env.boxes.texts(), QStringList{"Enter call"});
+        QCOMPARE(dialog.focusWidget(), env.get<QWidget>("Call"));
+    }
+    {
+        // Ten QTCs already went to Q2XYZ.
+        Env env(0, contacts(15));
+        store_batches(env, QStringLiteral("sent/Q2XYZ:10"));
+        TSend& dialog = env.open(QStringLiteral("Q2XYZ"));
+        env.get<QSpinBox>("QSOCount")->setValue(3);
+        env.button("btnGenerate")->setFocus();
+        env.click("btnGenerate");
+        QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+        QCOMPARE(dialog.focusWidget(), env.get<QWidget>("Call"));
+    }
+}
+
+// The CALL column shows a long call whole in the dialog's font.
+void SendDialogTest::callColumnShowsALongCallWhole() {
+    QFont font(QStringLiteral("DejaVu Sans"), 9);
+    QApplication::setFont(font);
+    Env env(10, {contact("OH0/DL5XYZ/P", 9, 15, "1017"), contact("Q1AB", 9, 16, "002")});
+    env.open(QStringLiteral("Q2XYZ"));
+    QApplication::setFont(QFont());
+    const QTableWidget* table = env.get<QTableWidget>("qtcsg");
+    const QString call = QStringLiteral("OH0/DL5XYZ/P");
+    QCOMPARE(table->item(0, 1)->text(), call);
+    const int margin =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const QFontMetrics metrics(table->font());
+    QVERIFY2(metrics.horizontalAdvance(call) + margin <= table->columnWidth(1),
+             qPrintable(QString::number(metrics.horizontalAdvance(call)) + " in " +
+                        QString::number(table->columnWidth(1))));
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("1017")) + margin <= table->columnWidth(2));
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("0915")) + margin <= table->columnWidth(0));
+    QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
 }
 
 void SendDialogTest::callWithASlashIsSavedUnderAnEncodedName() {
@@ -703,7 +901,8 @@ void SendDialogTest::cancelAndCloseAskOnlyWithABatchOnScreen() {
         QCOMPARE(env.boxes.shown().size(), std::size_t(1));
         QCOMPARE(env.boxes.shown()[0].text, question);
         QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Are you sure?"));
-        QCOMPARE(env.boxes.shown()[0].flags, 36);
+        // Leaving is the answer that loses something: No is the default.
+        QCOMPARE(env.boxes.shown()[0].flags, kMbYesNo | kMbIconQuestion | kMbDefButton2);
         QVERIFY(!app_end_requested());
 
         env.boxes.answer(kIdNo);
@@ -877,6 +1076,9 @@ void SendDialogTest::requestsDuringASendStartNothing() {
     // What the send alone gives.
     env.click(qPrintable(sending));
     const QString alone = env.message();
+    // The next click comes after the double-click interval, as the
+    // operator's next send would.
+    QTest::qWait(QApplication::doubleClickInterval() + 1);
 
     test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
     std::optional<test::InstalledWindows> desktop;
@@ -894,9 +1096,9 @@ void SendDialogTest::requestsDuringASendStartNothing() {
             keys.push_back(call);
         }
     }
-    QCOMPARE(keys, (test::Log{"EnumWindows message.txt=" + alone.toStdString(), "SendInput 11 down",
-                              "SendInput 10 down", "SendInput 7B down", "SendInput 7B up",
-                              "SendInput 10 up", "SendInput 11 up"}));
+    QCOMPARE(keys, (test::Log{"EnumWindows", "SendInput 11 down", "SendInput 10 down",
+                              "SendInput 7B down", "SendInput 7B up", "SendInput 10 up",
+                              "SendInput 11 up"}));
     // The keyboard back to the dialog, then the events that came meanwhile.
     QCOMPARE(test::Log(windows.log.end() - 2, windows.log.end()),
              (test::Log{"SetForegroundWindow 900", "pump"}));
@@ -907,6 +1109,7 @@ void SendDialogTest::requestsDuringASendStartNothing() {
     QVERIFY(dialog.isVisible());
 
     // Afterwards the request is handled as ever.
+    QTest::qWait(QApplication::doubleClickInterval() + 1);
     windows.log.clear();
     desktop.emplace(windows);
     env.boxes.pump = [&windows] { windows.log.push_back("pump"); };
@@ -959,6 +1162,96 @@ void SendDialogTest::saveOfContactsAnotherSendSavedIsRefused() {
     QVERIFY(app_end_requested());
     QCOMPARE(file_lines(env.data("sent/002_Q1ABC.txt")).mid(3), expected_rows(lines, 5, 5));
     QCOMPARE(env.used_log(), qstrings({lines.begin(), lines.begin() + 10}));
+}
+
+// With no MixW window, or more than one, Send ALL and Send #k send nothing
+// and say why; the batch stays on screen to be sent once MixW is there.
+void SendDialogTest::sendWithoutOneMixWWindowSaysSoAndSendsNothing() {
+    struct Case {
+        const char* what;
+        std::vector<test::RecordingWindows::Window> windows;
+        QString error;
+    } const cases[] = {
+        {"no window", {}, "No window whose title contains \"MixW\" is open, so nothing was sent."},
+        {"MixW minimised to nothing but a hidden window",
+         {{2, "MixW 3.2 - Q1TEST", false}, {3, "Untitled - Notepad"}},
+         "No window whose title contains \"MixW\" is open, so nothing was sent."},
+        {"MixW and a terminal showing its log",
+         {{2, "MixW 3.2 - Q1TEST"}, {5, "less ~/.wine/drive_c/MixW/N0NVX.log"}},
+         "2 windows have a title that contains \"MixW\", so nothing was sent:\n"
+         "\"MixW 3.2 - Q1TEST\"\n\"less ~/.wine/drive_c/MixW/N0NVX.log\"\n"
+         "Make the MixW window title in Settings more specific, so that only MixW's window "
+         "holds it."},
+    };
+    for (const Case& c : cases) {
+        for (const char* button : {"btnSendAll", "btnSend2"}) {
+            const QByteArray what = QByteArray(c.what) + ", " + button;
+            Env env(3, contacts(3));
+            TSend& dialog = env.open(QStringLiteral("Q1ABC"));
+            test::RecordingWindows windows(c.windows, 900);
+            const test::InstalledWindows desktop(windows);
+            env.click(button);
+            QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+            QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+            QCOMPARE(env.boxes.shown()[0].text, c.error);
+            QVERIFY2(!fs::exists(env.data("message.txt")), what);
+            for (const std::string& call : windows.log) {
+                QVERIFY2(!call.starts_with("SendInput") && !call.starts_with("SetForeground"),
+                         what);
+            }
+            QVERIFY2(env.sent_files().empty(), what);
+            QVERIFY2(dialog.isVisible() && dialog.isEnabled() && !app_end_requested(), what);
+            QVERIFY2(env.button("btnSave")->isEnabled(), what);
+            QCOMPARE(env.enabled_send_buttons().size(), 3);
+        }
+    }
+}
+
+// A click sends once, and so does a double click or a bouncing button: the
+// second click of the same button within the double-click interval after
+// the send is dropped. Another button, or the same one later, sends.
+void SendDialogTest::oneClickSendsOnce() {
+    Env env(3, contacts(3));
+    env.open(QStringLiteral("Q1ABC"));
+    int sends = 0;
+    const auto count_sends = [&](const std::function<void()>& clicks) {
+        test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+        const test::InstalledWindows desktop(windows);
+        clicks();
+        sends = static_cast<int>(
+            std::count(windows.log.begin(), windows.log.end(), std::string("SendInput 7B down")));
+        return sends;
+    };
+    QPushButton* send1 = env.send_button(1);
+    // A double click as the window system delivers it: press, release, the
+    // second press as a double click, release.
+    QCOMPARE(count_sends([&] {
+                 QTest::mouseClick(send1, Qt::LeftButton);
+                 const QPointF at = QRectF(send1->rect()).center();
+                 QMouseEvent twice(QEvent::MouseButtonDblClick, at, send1->mapToGlobal(at),
+                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                 QApplication::sendEvent(send1, &twice);
+                 QMouseEvent up(QEvent::MouseButtonRelease, at, send1->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                 QApplication::sendEvent(send1, &up);
+             }),
+             1);
+    QTest::qWait(QApplication::doubleClickInterval() + 1);
+    // Two separate clicks in quick succession (a bounce Qt does not see as
+    // a double click, or keys that press the button twice).
+    QCOMPARE(count_sends([&] {
+                 env.click("btnSend1");
+                 env.click("btnSend1");
+                 send1->click();
+             }),
+             1);
+    QVERIFY(env.boxes.shown().empty());
+    // Another button at once, or the same one after the interval, sends.
+    QCOMPARE(count_sends([&] { env.click("btnSend2"); }), 1);
+    QTest::qWait(QApplication::doubleClickInterval() + 1);
+    QCOMPARE(count_sends([&] { env.click("btnSend2"); }), 1);
+    QCOMPARE(env.message(),
+             QStringLiteral("*** #2: 1801-Q1AAB-002 * 1801-Q1AAB-002 * 1801-Q1AAB-002  ***\r\n"));
 }
 
 // While a send runs the dialog is disabled, its buttons greyed, so the

@@ -67,7 +67,7 @@ def send_and_save(s, call, prefix=(), kill_after=None):
     kills it that many seconds after the click. Returns the exit status."""
     proc = s.start(list(prefix) + [NORDVANE, "-send", call])
     window = s.wait_window("^Nordvane - Send$", proc=proc)
-    s.click(window, 261, 428)  # Save
+    s.click(window, 261, 446)  # Save
     if kill_after is not None:
         time.sleep(kill_after)
         proc.send_signal(signal.SIGKILL)
@@ -165,16 +165,16 @@ def two_sends_at_once_never_share_a_contact():
         second = s.start([NORDVANE, "-send", "Q2XYZ"])
         second_window = s.wait_window("^Nordvane - Send$", proc=second, own=True)
 
-        s.click(second_window, 261, 428)  # Save
+        s.click(second_window, 261, 446)  # Save
         check(s.wait_exit(second) == 0, "the second window's Save failed")
-        s.click(first_window, 261, 428)  # Save
+        s.click(first_window, 261, 446)  # Save
         box = s.wait_window("^Error$", proc=first)
         check(sorted(sent_batches(s)) == ["001_Q2XYZ.txt"],
               "the refused Save stored something: %s" % sorted(sent_batches(s)))
         s.press(box, "Return")
         s.wait_for(lambda: not s.find_windows("^Error$"), 20, "the message stayed open")
         s.click(first_window, 304, 68)  # Generate
-        s.click(first_window, 261, 428)  # Save
+        s.click(first_window, 261, 446)  # Save
         try:
             check(s.wait_exit(first) == 0, "the first window's Save failed")
         except TestFailure:

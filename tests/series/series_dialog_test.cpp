@@ -269,9 +269,10 @@ class SeriesDialogTest : public QObject {
                 keys.push_back(call);
             }
         }
-        QCOMPARE(keys, (test::Log{"EnumWindows message.txt=" + expected + "\r\n",
-                                  "SendInput 11 down", "SendInput 10 down", "SendInput 7B down",
-                                  "SendInput 7B up", "SendInput 10 up", "SendInput 11 up"}));
+        // The bridge looks for MixW's window before it writes message.txt.
+        QCOMPARE(keys, (test::Log{"EnumWindows", "SendInput 11 down", "SendInput 10 down",
+                                  "SendInput 7B down", "SendInput 7B up", "SendInput 10 up",
+                                  "SendInput 11 up"}));
         QVERIFY(test::keys_all_released(windows.log));
         QCOMPARE(env.message(), QString::fromStdString(expected + "\r\n"));
         QVERIFY(!app_end_requested());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/desktop.h"
+#include "support/recording_windows.h"
 
 #include <QApplication>
 #include <QString>
@@ -58,13 +59,17 @@ class ScriptedDesktop : public Desktop {
 // the dialogs under test transmit, and the bridge looks for MixW's window on
 // the display, so these tests must never press keys on a real desktop. The
 // Windows build's tests run on Qt's windows platform instead, as the program
-// does, on a private Wine desktop of their own with no MixW on it.
+// does, on a private Wine desktop of their own with no MixW on it. Their
+// sends find a recorded desktop with one MixW window instead (see
+// one_mixw_window), unless a test installs another.
 template <typename Test> int run_without_desktop(int argc, char** argv) {
 #ifndef _WIN32
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    default_window_system() = one_mixw_window();
+    set_window_system_factory(default_window_system());
     QApplication app(argc, argv);
     Test test;
     return QTest::qExec(&test, argc, argv);

@@ -6,6 +6,7 @@
 #include "store/data_store.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -34,8 +35,7 @@ class RecordingWindows : public WindowSystem {
     std::function<void(const std::string& call)> after_call;
 
     void enum_windows(const std::function<bool(WindowHandle)>& visit) override {
-        // What message.txt holds once the windows are visited.
-        record("EnumWindows message.txt=" + read_file(data_file_path("message.txt")));
+        record("EnumWindows");
         for (const Window& w : windows_) {
             if (!visit(w.handle)) {
                 record("enumeration stopped");
@@ -51,15 +51,6 @@ class RecordingWindows : public WindowSystem {
         record("IsWindowVisible " + std::to_string(window));
         return find(window).visible;
     }
-    WindowHandle find_window(const std::string& title) override {
-        record("FindWindowA " + title);
-        for (const Window& w : windows_) {
-            if (w.title == title) {
-                return w.handle;
-            }
-        }
-        return 0;
-    }
     WindowHandle active_window() override {
         record("GetActiveWindow");
         return active_;
@@ -72,6 +63,13 @@ class RecordingWindows : public WindowSystem {
         record("Sleep " + std::to_string(milliseconds));
     }
     void send_key(std::uint16_t virtual_key, bool key_up) override {
+        if (!key_up && !keys_down_) {
+            // What message.txt holds as the chord begins (no file: "none").
+            const std::string path = data_file_path("message.txt");
+            log.push_back("message.txt=" +
+                          (std::filesystem::exists(to_path(path)) ? read_file(path) : "none"));
+        }
+        keys_down_ += key_up ? -1 : 1;
         char code[8];
         std::snprintf(code, sizeof code, "%02X", virtual_key);
         record(std::string("SendInput ") + code + (key_up ? " up" : " down"));
@@ -94,6 +92,7 @@ class RecordingWindows : public WindowSystem {
     }
     std::vector<Window> windows_;
     WindowHandle active_;
+    int keys_down_ = 0;
 };
 
 // What set_window_system_factory takes: every send works on windows, which
@@ -108,9 +107,6 @@ inline std::function<std::unique_ptr<WindowSystem>()> borrowed(RecordingWindows&
         std::string window_text(WindowHandle window) override { return w_.window_text(window); }
         bool is_window_visible(WindowHandle window) override {
             return w_.is_window_visible(window);
-        }
-        WindowHandle find_window(const std::string& title) override {
-            return w_.find_window(title);
         }
         WindowHandle active_window() override { return w_.active_window(); }
         void set_foreground_window(WindowHandle window) override {
@@ -127,15 +123,32 @@ inline std::function<std::unique_ptr<WindowSystem>()> borrowed(RecordingWindows&
     return [&windows] { return std::make_unique<Borrowed>(windows); };
 }
 
+// The desktop send_to_mixw(text) finds when a test installs none of its
+// own: nullptr for the platform's. The dialog tests set a desktop with one
+// MixW window (see one_mixw_window) so their sends go out.
+inline std::function<std::unique_ptr<WindowSystem>()>& default_window_system() {
+    static std::function<std::unique_ptr<WindowSystem>()> factory;
+    return factory;
+}
+
+// A fresh desktop for every send with one visible window, titled
+// "MixW 3.2 - Q1TEST" (handle 2), and the program's own window 900 active.
+inline std::function<std::unique_ptr<WindowSystem>()> one_mixw_window() {
+    return [] {
+        return std::make_unique<RecordingWindows>(
+            std::vector<RecordingWindows::Window>{{2, "MixW 3.2 - Q1TEST"}}, 900);
+    };
+}
+
 // Makes windows the desktop of every send_to_mixw(text) for as long as it
-// lives; a failed check that returns early leaves no hook behind pointing at
-// the ended test.
+// lives, then the default one again; a failed check that returns early
+// leaves no hook behind pointing at the ended test.
 class InstalledWindows {
   public:
     explicit InstalledWindows(RecordingWindows& windows) {
         set_window_system_factory(borrowed(windows));
     }
-    ~InstalledWindows() { set_window_system_factory(nullptr); }
+    ~InstalledWindows() { set_window_system_factory(default_window_system()); }
     InstalledWindows(const InstalledWindows&) = delete;
     InstalledWindows& operator=(const InstalledWindows&) = delete;
 };
