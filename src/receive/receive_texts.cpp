@@ -74,6 +74,37 @@ std::string over_limit_text(std::string_view call, int exchanged_after) {
            std::to_string(kMaxQtcsPerStation) + "). Save anyway?";
 }
 
+std::vector<int> rows_naming_sender(std::string_view sender,
+                                    const std::vector<ReceivedRow>& rows) {
+    const auto trimmed = [](std::string_view text) {
+        const std::size_t first = text.find_first_not_of(" \t");
+        return first == std::string_view::npos
+                   ? std::string_view()
+                   : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    };
+    const std::string station = station_key(trimmed(sender));
+    std::vector<int> naming;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (check_row(rows[i]) == RowCheck::Complete &&
+            station_key(trimmed(rows[i].call)) == station) {
+            naming.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return naming;
+}
+
+std::string names_sender_text(std::string_view sender, const std::vector<int>& rows) {
+    std::string numbers;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            numbers += i + 1 == rows.size() ? " and " : ", ";
+        }
+        numbers += "#" + std::to_string(rows[i]);
+    }
+    return (rows.size() == 1 ? "QTC " + numbers + " names" : "QTCs " + numbers + " name") +
+           " the sending station " + upper_ascii(sender) + " itself. Save anyway?";
+}
+
 std::string agn_text(int row) {
     const std::string n = std::to_string(row);
     return "AGN #" + n + "??? AGN #" + n + "???";

@@ -52,6 +52,15 @@ struct ReceivedBatchCheck {
 ReceivedBatchCheck check_received_batch(std::string_view call, std::string_view qtc_no,
                                         const std::vector<ReceivedRow>& rows);
 
+// The complete rows (1 for row 1) whose call is the sending station's own,
+// stations told apart as station_key tells them; blanks around a typed call
+// do not count.
+std::vector<int> rows_naming_sender(std::string_view sender, const std::vector<ReceivedRow>& rows);
+
+// "QTC #3 names the sending station Q2XYZ itself. Save anyway?", or "QTCs #3
+// and #5 name ...", asked before such a batch is saved.
+std::string names_sender_text(std::string_view sender, const std::vector<int>& rows);
+
 // "AGN #3??? AGN #3???" and "CFM #3 *** CFM #3".
 std::string agn_text(int row);
 std::string cfm_text(int row);
