@@ -220,9 +220,8 @@ std::optional<FormPaste> paste_into_form(std::string_view text, std::vector<Rece
     const PastedText pasted = parse_pasted_text(text);
     // A single line is a batch only when it reads as a QTC; a garbled one is
     // the operator's text for the field.
-    const bool batch = pasted.lines > 1
-                           ? !pasted.qtcs.empty() || !pasted.qtc_no.empty()
-                           : pasted.qtcs.size() == 1 && pasted.qtcs[0].unread.empty();
+    const bool batch = pasted.lines > 1 ? !pasted.qtcs.empty() || !pasted.qtc_no.empty()
+                                        : pasted.qtcs.size() == 1 && pasted.qtcs[0].unread.empty();
     if (!batch) {
         return std::nullopt;
     }
@@ -287,7 +286,8 @@ std::string paste_status_text(int skipped, int left_out, int unread) {
             text += "; ";
         }
         text += std::to_string(unread) +
-                (unread == 1 ? " garbled QTC line left its row" : " garbled QTC lines left their rows") +
+                (unread == 1 ? " garbled QTC line left its row"
+                             : " garbled QTC lines left their rows") +
                 " empty";
     }
     if (left_out > 0) {

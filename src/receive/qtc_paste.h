@@ -62,9 +62,9 @@ struct FormPaste {
 // row 1; the header fields paste into row 1). Each QTC fills a whole row,
 // from first_row down; a two-digit UTC gets its hour as hour_filled_utc
 // gives it. A garbled QTC line takes its row too, left empty, so every
-// later line keeps the number the sender gave it. Returns nothing when the text is an ordinary paste for the one
-// field: a single line that is no QTC line, or several lines of which none
-// is a QTC or header line.
+// later line keeps the number the sender gave it. Returns nothing when the text is an ordinary
+// paste for the one field: a single line that is no QTC line, or several lines of which none is a
+// QTC or header line.
 std::optional<FormPaste> paste_into_form(std::string_view text, std::vector<ReceivedRow> rows,
                                          std::size_t first_row);
 

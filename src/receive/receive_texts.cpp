@@ -29,6 +29,13 @@ RowCheck check_row(const ReceivedRow& row) {
     return RowCheck::Faulty;
 }
 
+int faulty_field(const ReceivedRow& row) {
+    if (character_count(row.utc) != 4) {
+        return 0;
+    }
+    return row.call.empty() ? 1 : 2;
+}
+
 std::string row_error_text(int row) {
     return "Check QTC #" + std::to_string(row);
 }
@@ -74,8 +81,7 @@ std::string over_limit_text(std::string_view call, int exchanged_after) {
            std::to_string(kMaxQtcsPerStation) + "). Save anyway?";
 }
 
-std::vector<int> rows_naming_sender(std::string_view sender,
-                                    const std::vector<ReceivedRow>& rows) {
+std::vector<int> rows_naming_sender(std::string_view sender, const std::vector<ReceivedRow>& rows) {
     const auto trimmed = [](std::string_view text) {
         const std::size_t first = text.find_first_not_of(" \t");
         return first == std::string_view::npos

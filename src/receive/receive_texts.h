@@ -32,6 +32,10 @@ struct ReceivedRow {
 enum class RowCheck { Empty = 0, Complete = 1, Faulty = 2 };
 RowCheck check_row(const ReceivedRow& row);
 
+// The first field of a faulty row that keeps it from being complete: 0 the
+// UTC, 1 the call, 2 the NR.
+int faulty_field(const ReceivedRow& row);
+
 // "Check QTC #4", shown for a faulty row.
 std::string row_error_text(int row);
 

@@ -221,7 +221,8 @@ TEST(QtcPaste, pastedTextFillsRowsFromTheFieldsRow) {
         {"a garbled line below row 10 is left out",
          "1209 Q1AI 9\n1210 Q1AJ 10\n1211 Q1AK 1X\n",
          8,
-         {"||", "||", "||", "1100|Q9KEEP|99", "||", "||", "||", "||", "1209|Q1AI|9", "1210|Q1AJ|10"},
+         {"||", "||", "||", "1100|Q9KEEP|99", "||", "||", "||", "||", "1209|Q1AI|9",
+          "1210|Q1AJ|10"},
          "",
          0,
          1,
@@ -256,9 +257,9 @@ TEST(QtcPaste, pastedTextFillsRowsFromTheFieldsRow) {
 
 // What holds no QTC is pasted into the one field as before.
 TEST(QtcPaste, ordinaryPastesStayInTheirField) {
-    for (const char* text : {"q2xyz", "q2xyz\r\n", "3/10", "QTC 3/10\r\n", "1512", "\r1512",
-                             "12\n3", "q3ab\t", "RRR\r\nTU\r\n", "", "\r\n\r\n",
-                             "2561 OK1ABC 12A"}) {
+    for (const char* text :
+         {"q2xyz", "q2xyz\r\n", "3/10", "QTC 3/10\r\n", "1512", "\r1512", "12\n3", "q3ab\t",
+          "RRR\r\nTU\r\n", "", "\r\n\r\n", "2561 OK1ABC 12A"}) {
         EXPECT_FALSE(paste_into_form(text, form_with({}), 0).has_value()) << text;
     }
 }
@@ -312,9 +313,15 @@ TEST(QtcPaste, loneHeader) {
         const char* text;
         const char* qtc_no; // "" for none
     } cases[] = {
-        {"QTC 3/10", "3/10"}, {" qtc 3 / 10 \r\n", "3/10"}, {"3/10", "3/10"},
-        {"QTC QTC 3/10", "3/10"}, {"de Q2XYZ QTC 3/10 QTC 3/10", "3/10"},
-        {"QTC 3/10\r\n1201 Q1AA 1", ""}, {"QTC 3", ""}, {"3/10 QRV", ""}, {"", ""},
+        {"QTC 3/10", "3/10"},
+        {" qtc 3 / 10 \r\n", "3/10"},
+        {"3/10", "3/10"},
+        {"QTC QTC 3/10", "3/10"},
+        {"de Q2XYZ QTC 3/10 QTC 3/10", "3/10"},
+        {"QTC 3/10\r\n1201 Q1AA 1", ""},
+        {"QTC 3", ""},
+        {"3/10 QRV", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lone_qtc_header(c.text).value_or(""), c.qtc_no) << c.text;
