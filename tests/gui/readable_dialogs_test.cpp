@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -519,6 +520,40 @@ class ReadableDialogsTest : public QObject {
                  QStringLiteral("AGN row 3"));
         QCOMPARE(accessible_name(dialog.findChild<QPushButton*>(QStringLiteral("CFM3"))),
                  QStringLiteral("CFM row 3"));
+    }
+
+    // At a larger font the CALL fields grow to the long call; the columns
+    // right of them, the buttons and the window's right edge move along.
+    void receiveAtALargerFont() {
+        const QFont usual = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+        TReceive dialog(nullptr, QStringLiteral("Q2XYZ"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.width() > 370);
+        QStringList faults;
+        for (int n = 1; n <= 10; ++n) {
+            const auto field = [&](const char* kind) {
+                return dialog.findChild<QWidget*>(QString::fromLatin1(kind) + QString::number(n));
+            };
+            auto* call = qobject_cast<QLineEdit*>(field("Call"));
+            QVERIFY(call);
+            call->setText(kLongCall);
+            faults << field_faults(call, kLongCall);
+            if (call->geometry().right() + kGap >= field("NR")->x() ||
+                field("NR")->geometry().right() + kGap >= field("AGN")->x() ||
+                field("AGN")->geometry().right() + kGap >= field("CFM")->x()) {
+                faults << QStringLiteral("row %1's columns overlap").arg(n);
+            }
+        }
+        for (const char* right : {"CFM10", "btnCancel", "btnAgnHeader"}) {
+            if (dialog.findChild<QWidget*>(QString::fromLatin1(right))->geometry().right() >=
+                dialog.width() - kGap) {
+                faults << QStringLiteral("%1 runs out of the window").arg(right);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void exportDialog() {
