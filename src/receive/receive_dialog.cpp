@@ -98,6 +98,8 @@ TReceive::TReceive(QWidget* owner, const QString& call)
         // F2 and F3 reach them from the row's fields; Tab passes them by.
         agn[n - 1]->setFocusPolicy(Qt::ClickFocus);
         cfm[n - 1]->setFocusPolicy(Qt::ClickFocus);
+        agn[n - 1]->setToolTip(QStringLiteral("F2 in row %1").arg(n));
+        cfm[n - 1]->setToolTip(QStringLiteral("F3 in row %1").arg(n));
     }
     // F2 asks again for the row holding the focus, F3 confirms it.
     const auto row_key = [this](QKeySequence key, void (TReceive::*send)(int)) {

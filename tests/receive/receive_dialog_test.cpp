@@ -202,6 +202,9 @@ void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
     QCOMPARE(env.get<QPushButton>("btnSave")->text(), QStringLiteral("&Save"));
     QCOMPARE(env.get<QLabel>("Label1")->text(), QStringLiteral("QTC &from"));
     QCOMPARE(env.get<QLabel>("Label13")->text(), QStringLiteral("&QTC no."));
+    // The keys of a row's requests, told where no mnemonic can be.
+    QCOMPARE(env.get<QPushButton>("AGN3")->toolTip(), QStringLiteral("F2 in row 3"));
+    QCOMPARE(env.get<QPushButton>("CFM10")->toolTip(), QStringLiteral("F3 in row 10"));
     for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
         QVERIFY2(b->isEnabled() && !b->autoDefault() && !b->isDefault(),
                  qPrintable(b->objectName()));
