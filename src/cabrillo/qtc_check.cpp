@@ -224,6 +224,11 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
             }
             ++real;
             if (b.kind != BatchKind::Sent) {
+                if (station && same_ascii_letters(trim_blanks(s.call), *station)) {
+                    findings.push_back(line_label(b, i) + ": QTC " + printable(b.lines[i]) +
+                                       " names the sending station " + printable(*station) +
+                                       " itself");
+                }
                 continue;
             }
             if (station && same_ascii_letters(trim_blanks(s.call), *station)) {

@@ -33,6 +33,7 @@ inline constexpr std::size_t kShownFindings = 20;
 // - line 2 without a group number k/n, or n unlike the number of QTC lines;
 // - placeholder lines ("--" or empty) in place of QTCs;
 // - a sent QTC reporting the contact with the very station it is sent to;
+// - a received QTC naming the very station that sent it;
 // - a contact (time, call and number) sent more than once;
 // - more than kMaxQtcsPerStation QTCs exchanged with one station, counted
 //   over all its stored batches, sent and received.

@@ -149,6 +149,31 @@ std::optional<ReceivedRow> parse_qtc_line(std::string_view line) {
     return ReceivedRow{std::string(utc), upper_ascii(rest), std::string(nr)};
 }
 
+bool looks_like_qtc_line(std::string_view line) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    const std::string_view text = trimmed(line);
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || is_blank(text[i]) || text[i] == '/' || text[i] == '-') {
+            if (i > start) {
+                pieces.push_back(text.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+    if (pieces.size() < 3 || !all_digits(pieces.front()) || !is_digit(pieces.back().front())) {
+        return false;
+    }
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        for (const char c : pieces[i]) {
+            if (is_letter(c)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> parse_qtc_header(std::string_view line) {
     const std::string upper = upper_ascii(trimmed(line));
     const std::string_view text = upper;
@@ -180,7 +205,9 @@ PastedText parse_pasted_text(std::string_view text) {
                 pasted.qtc_no = *header;
             }
         } else if (auto qtc = parse_qtc_line(line)) {
-            pasted.qtcs.push_back(*qtc);
+            pasted.qtcs.push_back({*qtc, {}});
+        } else if (looks_like_qtc_line(line)) {
+            pasted.qtcs.push_back({{}, std::string(trimmed(line))});
         } else {
             ++pasted.skipped;
         }
@@ -191,20 +218,27 @@ PastedText parse_pasted_text(std::string_view text) {
 std::optional<FormPaste> paste_into_form(std::string_view text, std::vector<ReceivedRow> rows,
                                          std::size_t first_row) {
     const PastedText pasted = parse_pasted_text(text);
-    const bool batch =
-        pasted.lines > 1 ? !pasted.qtcs.empty() || !pasted.qtc_no.empty() : pasted.qtcs.size() == 1;
+    // A single line is a batch only when it reads as a QTC; a garbled one is
+    // the operator's text for the field.
+    const bool batch = pasted.lines > 1 ? !pasted.qtcs.empty() || !pasted.qtc_no.empty()
+                                        : pasted.qtcs.size() == 1 && pasted.qtcs[0].unread.empty();
     if (!batch) {
         return std::nullopt;
     }
-    FormPaste form{std::move(rows), pasted.qtc_no, pasted.skipped, 0};
+    FormPaste form{std::move(rows), pasted.qtc_no, pasted.skipped, 0, 0, {}};
+    form.marks.resize(form.rows.size());
     std::size_t row = first_row;
-    for (const ReceivedRow& qtc : pasted.qtcs) {
+    for (const PastedQtc& qtc : pasted.qtcs) {
         if (row >= form.rows.size()) {
             ++form.left_out;
             continue;
         }
-        form.rows[row] = qtc;
+        form.rows[row] = qtc.row;
         form.rows[row].utc = hour_filled_utc(form.rows, row);
+        form.marks[row] = qtc.unread;
+        if (!qtc.unread.empty()) {
+            ++form.unread;
+        }
         ++row;
     }
     return form;
@@ -229,11 +263,32 @@ std::string hour_filled_utc(const std::vector<ReceivedRow>& rows, std::size_t in
     return minutes;
 }
 
-std::string paste_status_text(int skipped, int left_out) {
+std::optional<std::string> lone_qtc_header(std::string_view text) {
+    const PastedText pasted = parse_pasted_text(text);
+    if (pasted.lines != 1 || pasted.qtc_no.empty()) {
+        return std::nullopt;
+    }
+    return pasted.qtc_no;
+}
+
+std::string unread_line_text(std::string_view line) {
+    return "Pasted line not read: " + std::string(line);
+}
+
+std::string paste_status_text(int skipped, int left_out, int unread) {
     std::string text;
     if (skipped > 0) {
         text = std::to_string(skipped) + (skipped == 1 ? " pasted line" : " pasted lines") +
                " skipped";
+    }
+    if (unread > 0) {
+        if (!text.empty()) {
+            text += "; ";
+        }
+        text += std::to_string(unread) +
+                (unread == 1 ? " garbled QTC line left its row"
+                             : " garbled QTC lines left their rows") +
+                " empty";
     }
     if (left_out > 0) {
         if (!text.empty()) {

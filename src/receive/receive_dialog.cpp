@@ -20,13 +20,39 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 
 namespace nordvane {
 namespace {
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// The longest call a CALL field is made to show whole.
+constexpr const char* kLongestCall = "OH0/DL5XYZ/P";
+
+// Pink behind a row left empty for a pasted line that could not be read.
+const QColor kUnreadRowColor(255, 200, 215);
+
+// The width a line edit needs to show text whole: its text, the margins
+// the edit keeps around it (2 pixels a side) and the frame the style draws.
+int field_width_for(const QLineEdit* edit, const QString& text) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const int frame = edit->width() - contents.width();
+    const QMargins margins = edit->textMargins();
+    constexpr int kEditMargin = 2;
+    return edit->fontMetrics().horizontalAdvance(text) + 2 * kEditMargin + margins.left() +
+           margins.right() + frame;
 }
 
 } // namespace
@@ -62,16 +88,39 @@ TReceive::TReceive(QWidget* owner, const QString& call)
     on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
     on_click_guarded(ui->btnCancel, this, [this] { btnCancelClick(); });
     on_click_guarded(ui->btnAgnHeader, this, [this] { btnAgnHeaderClick(); });
-    const std::array<QPushButton*, kReceivedRows> agn = {ui->AGN1, ui->AGN2, ui->AGN3, ui->AGN4,
-                                                         ui->AGN5, ui->AGN6, ui->AGN7, ui->AGN8,
-                                                         ui->AGN9, ui->AGN10};
-    const std::array<QPushButton*, kReceivedRows> cfm = {ui->CFM1, ui->CFM2, ui->CFM3, ui->CFM4,
-                                                         ui->CFM5, ui->CFM6, ui->CFM7, ui->CFM8,
-                                                         ui->CFM9, ui->CFM10};
+    agn = {ui->AGN1, ui->AGN2, ui->AGN3, ui->AGN4, ui->AGN5,
+           ui->AGN6, ui->AGN7, ui->AGN8, ui->AGN9, ui->AGN10};
+    cfm = {ui->CFM1, ui->CFM2, ui->CFM3, ui->CFM4, ui->CFM5,
+           ui->CFM6, ui->CFM7, ui->CFM8, ui->CFM9, ui->CFM10};
     for (int n = 1; n <= kReceivedRows; ++n) {
         on_click_guarded(agn[n - 1], this, [this, n] { SendAGN(n); });
         on_click_guarded(cfm[n - 1], this, [this, n] { SendCFM(n); });
+        // F2 and F3 reach them from the row's fields; Tab passes them by.
+        agn[n - 1]->setFocusPolicy(Qt::ClickFocus);
+        cfm[n - 1]->setFocusPolicy(Qt::ClickFocus);
+        agn[n - 1]->setToolTip(QStringLiteral("F2 in row %1").arg(n));
+        cfm[n - 1]->setToolTip(QStringLiteral("F3 in row %1").arg(n));
     }
+    // F2 asks again for the row holding the focus, F3 confirms it.
+    const auto row_key = [this](QKeySequence key, void (TReceive::*send)(int)) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, send] {
+            run_operator_handler([this, send] {
+                if (const int row = FocusedRow(); row >= 0) {
+                    (this->*send)(row + 1);
+                }
+            });
+        });
+    };
+    row_key(QKeySequence(Qt::Key_F2), &TReceive::SendAGN);
+    row_key(QKeySequence(Qt::Key_F3), &TReceive::SendCFM);
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        for (QLineEdit* field : {rows[n].utc, rows[n].call, rows[n].nr}) {
+            // The operator's own entry in a marked row takes the mark away.
+            connect(field, &QLineEdit::textEdited, this, [this, n] { MarkRow(n, {}); });
+        }
+    }
+    FitCallFields();
 
     connect(ui->Call, &QLineEdit::editingFinished, this,
             [this] { run_guarded([this] { CallExit(); }); });
@@ -93,6 +142,89 @@ void TReceive::showEvent(QShowEvent* event) {
 void TReceive::closeEvent(QCloseEvent* event) {
     event->ignore();
     FormClose();
+}
+
+void TReceive::reject() {
+    run_operator_handler([this] { btnCancelClick(); });
+}
+
+void TReceive::FitCallFields() {
+    const int extra =
+        field_width_for(rows[0].call, QString::fromLatin1(kLongestCall)) - rows[0].call->width();
+    if (extra <= 0) {
+        return;
+    }
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        rows[n].call->resize(rows[n].call->width() + extra, rows[n].call->height());
+        for (QWidget* right : std::initializer_list<QWidget*>{rows[n].nr, agn[n], cfm[n]}) {
+            right->move(right->x() + extra, right->y());
+        }
+    }
+    for (QWidget* right :
+         std::initializer_list<QWidget*>{ui->btnAgnHeader, ui->btnSave, ui->btnCancel}) {
+        right->move(right->x() + extra, right->y());
+    }
+    ui->paste_status->resize(ui->paste_status->width() + extra, ui->paste_status->height());
+    setFixedSize(width() + extra, height());
+}
+
+void TReceive::NextField(QLineEdit* field) {
+    std::vector<QWidget*> order = {ui->Call, ui->QTCno};
+    for (const RowFields& row : rows) {
+        order.insert(order.end(), {row.utc, row.call, row.nr});
+    }
+    order.push_back(ui->btnSave);
+    const auto at = std::find(order.begin(), order.end(), field);
+    if (at != order.end() && at + 1 != order.end()) {
+        (*(at + 1))->setFocus(Qt::TabFocusReason);
+    }
+}
+
+int TReceive::FocusedRow() const {
+    const QWidget* focus = focusWidget();
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        if (focus == rows[n].utc || focus == rows[n].call || focus == rows[n].nr ||
+            focus == agn[n] || focus == cfm[n]) {
+            return static_cast<int>(n);
+        }
+    }
+    return -1;
+}
+
+void TReceive::MarkRow(std::size_t n, const std::string& line) {
+    const QString told = line.empty() ? QString() : q(unread_line_text(line));
+    for (QLineEdit* field : {rows[n].utc, rows[n].call, rows[n].nr}) {
+        if (field->toolTip() == told) {
+            continue;
+        }
+        QPalette palette; // nothing of its own: the field's usual colours
+        if (!line.empty()) {
+            palette = field->palette();
+            palette.setColor(QPalette::Base, kUnreadRowColor);
+        }
+        field->setPalette(palette);
+        field->setToolTip(told);
+        field->setAccessibleDescription(told);
+    }
+}
+
+void TReceive::FocusErrorField(const std::string& error) {
+    if (error == kEnterCallsignText) {
+        ui->Call->setFocus();
+    } else if (error == kEnterQtcNoText) {
+        ui->QTCno->setFocus();
+    } else if (error == kEnterOneQtcText) {
+        rows[0].utc->setFocus();
+    } else {
+        for (const RowFields& row : rows) {
+            const ReceivedRow typed = row_of(row);
+            if (check_row(typed) == RowCheck::Faulty) {
+                QLineEdit* const fields[] = {row.utc, row.call, row.nr};
+                fields[faulty_field(typed)]->setFocus();
+                return;
+            }
+        }
+    }
 }
 
 void TReceive::FormCreate() {
@@ -122,6 +254,15 @@ bool TReceive::PasteBatch(QLineEdit* field, const QString& text) {
             first_row = n;
         }
     }
+    if (field == ui->QTCno) {
+        // The sender's "QTC 3/10" copied alone is the number, not the text.
+        if (const auto number = lone_qtc_header(text.toStdString())) {
+            if (ui->QTCno->text() != q(*number)) {
+                ui->QTCno->setText(q(*number));
+            }
+            return true;
+        }
+    }
     const std::optional<FormPaste> form =
         paste_into_form(text.toStdString(), typed_rows(), first_row);
     if (!form) {
@@ -137,10 +278,15 @@ bool TReceive::PasteBatch(QLineEdit* field, const QString& text) {
         set(rows[n].call, form->rows[n].call);
         set(rows[n].nr, form->rows[n].nr);
     }
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        if (form->marks[n]) {
+            MarkRow(n, *form->marks[n]);
+        }
+    }
     if (!form->qtc_no.empty()) {
         set(ui->QTCno, form->qtc_no);
     }
-    ui->paste_status->setText(q(paste_status_text(form->skipped, form->left_out)));
+    ui->paste_status->setText(q(paste_status_text(form->skipped, form->left_out, form->unread)));
     return true;
 }
 
@@ -158,11 +304,20 @@ bool TReceive::eventFilter(QObject* watched, QEvent* event) {
         return pasted;
     };
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste)) {
             return paste(QClipboard::Clipboard);
         }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // The field's own handling first: it finishes the entry.
+            field->event(event);
+            NextField(field);
+            return true;
+        }
         break;
+    }
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
             QGuiApplication::clipboard()->supportsSelection()) {
@@ -236,6 +391,15 @@ void TReceive::btnSaveClick() {
         check_received_batch(call, ui->QTCno->text().toStdString(), typed_rows());
     if (!batch.error.empty()) {
         message_box(q(batch.error), QStringLiteral("Error"), kMbIconError);
+        FocusErrorField(batch.error);
+        return;
+    }
+    // A station does not pass on its own contacts; a line naming the sender
+    // is most likely miscopied, but the operator decides.
+    if (const std::vector<int> naming = rows_naming_sender(call, typed_rows());
+        !naming.empty() &&
+        message_box(q(names_sender_text(call, naming)), QStringLiteral("Confirm"),
+                    kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
         return;
     }
     // The sender may have passed the limit of the rules; the operator decides
@@ -244,7 +408,7 @@ void TReceive::btnSaveClick() {
         count_stored_qtcs(call).exchanged() + count_qtc_lines(join_lines_crlf(batch.lines));
     if (after > kMaxQtcsPerStation &&
         message_box(q(over_limit_text(call, after)), QStringLiteral("Confirm"),
-                    kMbYesNo | kMbIconQuestion) != kIdYes) {
+                    kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
         return;
     }
     save_batch_file(BatchKind::Received, call, batch.lines);
@@ -259,7 +423,7 @@ void TReceive::btnCancelClick() {
         return;
     }
     if (message_box(q(kExitWithoutSavingText), QStringLiteral("Are you sure?"),
-                    kMbYesNo | kMbIconQuestion) == kIdYes) {
+                    kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes) {
         request_app_end();
     }
 }

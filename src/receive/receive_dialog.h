@@ -14,6 +14,7 @@ class Receive;
 }
 class QEvent;
 class QLineEdit;
+class QPushButton;
 
 namespace nordvane {
 
@@ -29,8 +30,8 @@ class TReceive : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Escape does not close the dialog.
-    void reject() override {}
+    // Escape is Cancel, with Cancel's question.
+    void reject() override;
     // A paste into a field of the form (keys, context menu, middle button)
     // that holds QTC lines fills the rows; any other paste is the field's.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +43,19 @@ class TReceive : public QDialog {
         QLineEdit* nr;
     };
 
+    // Widens the CALL fields to the longest call at the font in use, moving
+    // the columns right of them and the window's right edge along.
+    void FitCallFields();
+    // Enter in an entry field: the focus to the next one, after the last NR
+    // to Save.
+    void NextField(QLineEdit* field);
+    // The row (0 for row 1) holding the focus, or -1.
+    int FocusedRow() const;
+    // Marks row n as left empty for a pasted line that could not be read, or
+    // takes the mark away (empty line).
+    void MarkRow(std::size_t n, const std::string& line);
+    // After an error box, the focus to the field the message names.
+    void FocusErrorField(const std::string& error);
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -67,6 +81,8 @@ class TReceive : public QDialog {
     std::unique_ptr<Ui::Receive> ui;
     QString initial_call;
     std::array<RowFields, kReceivedRows> rows{};
+    std::array<QPushButton*, kReceivedRows> agn{};
+    std::array<QPushButton*, kReceivedRows> cfm{};
     bool shown_once = false;
 };
 

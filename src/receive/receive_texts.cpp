@@ -29,6 +29,13 @@ RowCheck check_row(const ReceivedRow& row) {
     return RowCheck::Faulty;
 }
 
+int faulty_field(const ReceivedRow& row) {
+    if (character_count(row.utc) != 4) {
+        return 0;
+    }
+    return row.call.empty() ? 1 : 2;
+}
+
 std::string row_error_text(int row) {
     return "Check QTC #" + std::to_string(row);
 }
@@ -72,6 +79,36 @@ std::string over_limit_text(std::string_view call, int exchanged_after) {
     return "This batch takes the QTCs exchanged with " + upper_ascii(call) + " to " +
            std::to_string(exchanged_after) + " (the rules allow " +
            std::to_string(kMaxQtcsPerStation) + "). Save anyway?";
+}
+
+std::vector<int> rows_naming_sender(std::string_view sender, const std::vector<ReceivedRow>& rows) {
+    const auto trimmed = [](std::string_view text) {
+        const std::size_t first = text.find_first_not_of(" \t");
+        return first == std::string_view::npos
+                   ? std::string_view()
+                   : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    };
+    const std::string station = station_key(trimmed(sender));
+    std::vector<int> naming;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (check_row(rows[i]) == RowCheck::Complete &&
+            station_key(trimmed(rows[i].call)) == station) {
+            naming.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return naming;
+}
+
+std::string names_sender_text(std::string_view sender, const std::vector<int>& rows) {
+    std::string numbers;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            numbers += i + 1 == rows.size() ? " and " : ", ";
+        }
+        numbers += "#" + std::to_string(rows[i]);
+    }
+    return (rows.size() == 1 ? "QTC " + numbers + " names" : "QTCs " + numbers + " name") +
+           " the sending station " + upper_ascii(sender) + " itself. Save anyway?";
 }
 
 std::string agn_text(int row) {

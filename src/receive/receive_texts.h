@@ -32,6 +32,10 @@ struct ReceivedRow {
 enum class RowCheck { Empty = 0, Complete = 1, Faulty = 2 };
 RowCheck check_row(const ReceivedRow& row);
 
+// The first field of a faulty row that keeps it from being complete: 0 the
+// UTC, 1 the call, 2 the NR.
+int faulty_field(const ReceivedRow& row);
+
 // "Check QTC #4", shown for a faulty row.
 std::string row_error_text(int row);
 
@@ -51,6 +55,15 @@ struct ReceivedBatchCheck {
 // "QTC " + qtc_no, an empty line, then the complete rows in order.
 ReceivedBatchCheck check_received_batch(std::string_view call, std::string_view qtc_no,
                                         const std::vector<ReceivedRow>& rows);
+
+// The complete rows (1 for row 1) whose call is the sending station's own,
+// stations told apart as station_key tells them; blanks around a typed call
+// do not count.
+std::vector<int> rows_naming_sender(std::string_view sender, const std::vector<ReceivedRow>& rows);
+
+// "QTC #3 names the sending station Q2XYZ itself. Save anyway?", or "QTCs #3
+// and #5 name ...", asked before such a batch is saved.
+std::string names_sender_text(std::string_view sender, const std::vector<int>& rows);
 
 // "AGN #3??? AGN #3???" and "CFM #3 *** CFM #3".
 std::string agn_text(int row);

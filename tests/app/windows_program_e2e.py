@@ -147,15 +147,15 @@ def receive_a_row(desktop, data):
     proc = start(["wine", NORDVANE, "-receive", "q1abc"], desktop.env, stdout=subprocess.PIPE,
                  stderr=subprocess.PIPE, text=True)
     window = desktop.origin("Nordvane - Receive", proc)
-    desktop.click(window, 148, 50)  # QTC no.
+    desktop.click(window, 148, 56)  # QTC no.
     desktop.type("1/1")
-    desktop.click(window, 68, 106)  # UTC of row 1, then its call and number
+    desktop.click(window, 68, 112)  # UTC of row 1, then its call and number
     desktop.type("1512")
     desktop.key("Tab")
     desktop.type("q3ab")
     desktop.key("Tab")
     desktop.type("123")
-    desktop.click(window, 194, 428)  # Save
+    desktop.click(window, 230, 434)  # Save
     wait_exit(proc, "-receive")
     stored = os.path.join(data, "received", "001_Q1ABC.txt")
     check(slurp(stored) == RECEIVED, "the received batch: %r" % slurp(stored))

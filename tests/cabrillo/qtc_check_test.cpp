@@ -80,7 +80,7 @@ TEST_F(QtcCheckTest, eachFindingThroughTheExportTheCheckAndTheCommands) {
         {"clean: sent and received, a station at exactly ten",
          {"Q1ABC", "Q2XYZ"},
          {{"sent/001_Q1ABC.txt", "1/2 1/2", {"1100-Q5AA-5", "1101-Q6BB-6"}},
-          {"received/001_Q1ABC.txt", "4/1", {"1000-Q1ABC-7"}}, // received: not ours
+          {"received/001_Q1ABC.txt", "4/1", {"1000-Q2XYZ-7"}},
           {"sent/002_Q2XYZ.txt", "2/10 2/10", numbered(10)}},
          {}},
         {"a contact sent in two batches; another number is another contact",
@@ -94,6 +94,14 @@ TEST_F(QtcCheckTest, eachFindingThroughTheExportTheCheckAndTheCommands) {
          {{"sent/001_Q1ABC%2FP.txt", "1/2 1/2", {"1100-Q5AA-5", "1130-q1abc/p-9"}}},
          {"sent/001_Q1ABC%2FP.txt line 5: QTC 1130-q1abc/p-9 reports the contact with Q1ABC/P "
           "back to Q1ABC/P"}},
+        {"a received QTC naming its sender; a portable call is another station",
+         {"DL5XYZ", "DL5XYZ/P"},
+         {{"received/001_DL5XYZ.txt", "3/3", {"1202-DL5XY-1", "1203-dl5xyz-12", "1204-DL5XYZ/P-3"}},
+          {"received/002_DL5XYZ%2FP.txt", "1/2", {"1205-DL5XYZ-4", "1206- dl5xyz/p -5"}}},
+         {"received/001_DL5XYZ.txt line 5: QTC 1203-dl5xyz-12 names the sending station DL5XYZ "
+          "itself",
+          "received/002_DL5XYZ%2FP.txt line 5: QTC 1206- dl5xyz/p -5 names the sending station "
+          "DL5XYZ/P itself"}},
         {"eleven QTCs with one station",
          {"Q1ABC"},
          {{"sent/001_Q1ABC.txt", "1/6 1/6", numbered(6)},

@@ -25,9 +25,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
@@ -173,6 +176,85 @@ QStringList value_faults(const QAbstractSpinBox* box) {
                       .arg(width)
                       .arg(value)
                       .arg(room);
+    }
+    return faults;
+}
+
+// The longest call an operator meets: prefix, call and suffix.
+const QString kLongCall = QStringLiteral("OH0/DL5XYZ/P");
+
+// Where a text field has no room for the value beside its frame and margins.
+QStringList field_faults(const QLineEdit* edit, const QString& value) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    // A line edit keeps 2 pixels on each side of its text.
+    constexpr int kEditMargin = 2;
+    const int room = edit->style()
+                         ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                         .marginsRemoved(edit->textMargins())
+                         .width() -
+                     2 * kEditMargin;
+    const int width = edit->fontMetrics().horizontalAdvance(value);
+    if (width > room) {
+        return {QStringLiteral("field %1 needs %2 for \"%3\", has %4")
+                    .arg(where(edit))
+                    .arg(width)
+                    .arg(value)
+                    .arg(room)};
+    }
+    return {};
+}
+
+// Where a table cell shows less than its whole text: the column narrower
+// than the text and the margins the style keeps, or the cell out of view.
+QStringList cell_faults(const QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    if (item == nullptr) {
+        return {QStringLiteral("%1 has no cell %2,%3").arg(where(table)).arg(row).arg(column)};
+    }
+    const int margin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int needed = QFontMetrics(table->font()).horizontalAdvance(item->text()) + 2 * margin;
+    const QRect cell = table->visualItemRect(item);
+    QStringList faults;
+    if (cell.width() < needed) {
+        faults << QStringLiteral("%1 column %2 needs %3 for \"%4\", has %5")
+                      .arg(where(table))
+                      .arg(column)
+                      .arg(needed)
+                      .arg(item->text())
+                      .arg(cell.width());
+    }
+    if (!table->viewport()->rect().contains(cell)) {
+        faults << QStringLiteral("%1 cell %2,%3 runs out of view")
+                      .arg(where(table))
+                      .arg(row)
+                      .arg(column);
+    }
+    return faults;
+}
+
+// Controls and label texts closer to the window's edges than kGap.
+QStringList edge_faults(const QWidget* window) {
+    QStringList faults;
+    const QRect inside = window->rect().adjusted(kGap, kGap, -kGap, -kGap);
+    for (const QObject* object : window->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        if (widget == nullptr || !widget->isVisible() || widget->isWindow()) {
+            continue;
+        }
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label != nullptr && label->text().isEmpty()) {
+            continue;
+        }
+        const QRect shown = label != nullptr ? label_text_rect(label) : widget->geometry();
+        if (!inside.contains(shown)) {
+            faults << QStringLiteral("%1 comes within %2 px of the window's edge")
+                          .arg(where(widget))
+                          .arg(kGap);
+        }
     }
     return faults;
 }
@@ -383,11 +465,41 @@ class ReadableDialogsTest : public QObject {
         name_faults(&dialog, &names);
         QCOMPARE(names[QStringLiteral("Call")], QStringLiteral("Call:"));
         QCOMPARE(names[QStringLiteral("QSOCount")], QStringLiteral("Include"));
+        // The batch's CALL column shows a call with prefix and suffix whole.
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("qtcsg"));
+        QVERIFY(table);
+        QVERIFY(table->item(0, 1) != nullptr);
+        table->item(0, 1)->setText(kLongCall);
+        const QStringList cells = cell_faults(table, 0, 1);
+        QVERIFY2(cells.isEmpty(), qPrintable(cells.join(QLatin1Char('\n'))));
     }
 
     void receive() {
         TReceive dialog(nullptr, QStringLiteral("Q2XYZ"));
         check(dialog);
+        // The status line on top and AGN HEADER? on the right keep clear of
+        // the window's edges, the rows and buttons below too.
+        auto* status = dialog.findChild<QLabel*>(QStringLiteral("exchanged_label"));
+        QVERIFY(status);
+        QVERIFY(!status->text().isEmpty());
+        const QStringList edges = edge_faults(&dialog);
+        QVERIFY2(edges.isEmpty(), qPrintable(edges.join(QLatin1Char('\n'))));
+        // AGN HEADER?'s caption keeps clear of its own frame too.
+        auto* header = dialog.findChild<QPushButton*>(QStringLiteral("btnAgnHeader"));
+        QVERIFY(header);
+        header->setFixedWidth(header->width() - 2 * kGap);
+        const QStringList spare = button_faults(header);
+        QVERIFY2(spare.isEmpty(), qPrintable(spare.join(QLatin1Char('\n'))));
+        header->setFixedWidth(header->width() + 2 * kGap);
+        // A call with prefix and suffix shows whole in every CALL field.
+        QStringList calls;
+        for (QLineEdit* field : dialog.findChildren<QLineEdit*>(
+                 QRegularExpression(QStringLiteral("^Call([1-9]|10)?$")))) {
+            field->setText(kLongCall);
+            QCOMPARE(field->text(), kLongCall);
+            calls << field_faults(field, kLongCall);
+        }
+        QVERIFY2(calls.isEmpty(), qPrintable(calls.join(QLatin1Char('\n'))));
         std::map<QString, QString> names;
         name_faults(&dialog, &names);
         QCOMPARE(names[QStringLiteral("Call")], QStringLiteral("QTC from"));
@@ -402,12 +514,46 @@ class ReadableDialogsTest : public QObject {
                                          ? QStringLiteral("AGN")
                                      : QString::fromLatin1(button).startsWith(QLatin1String("CFM"))
                                          ? QStringLiteral("CFM")
-                                         : QStringLiteral("AGN HEADER?"));
+                                         : QStringLiteral("AGN &HEADER?"));
         }
         QCOMPARE(accessible_name(dialog.findChild<QPushButton*>(QStringLiteral("AGN3"))),
                  QStringLiteral("AGN row 3"));
         QCOMPARE(accessible_name(dialog.findChild<QPushButton*>(QStringLiteral("CFM3"))),
                  QStringLiteral("CFM row 3"));
+    }
+
+    // At a larger font the CALL fields grow to the long call; the columns
+    // right of them, the buttons and the window's right edge move along.
+    void receiveAtALargerFont() {
+        const QFont usual = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+        TReceive dialog(nullptr, QStringLiteral("Q2XYZ"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.width() > 370);
+        QStringList faults;
+        for (int n = 1; n <= 10; ++n) {
+            const auto field = [&](const char* kind) {
+                return dialog.findChild<QWidget*>(QString::fromLatin1(kind) + QString::number(n));
+            };
+            auto* call = qobject_cast<QLineEdit*>(field("Call"));
+            QVERIFY(call);
+            call->setText(kLongCall);
+            faults << field_faults(call, kLongCall);
+            if (call->geometry().right() + kGap >= field("NR")->x() ||
+                field("NR")->geometry().right() + kGap >= field("AGN")->x() ||
+                field("AGN")->geometry().right() + kGap >= field("CFM")->x()) {
+                faults << QStringLiteral("row %1's columns overlap").arg(n);
+            }
+        }
+        for (const char* right : {"CFM10", "btnCancel", "btnAgnHeader"}) {
+            if (dialog.findChild<QWidget*>(QString::fromLatin1(right))->geometry().right() >=
+                dialog.width() - kGap) {
+                faults << QStringLiteral("%1 runs out of the window").arg(right);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void exportDialog() {

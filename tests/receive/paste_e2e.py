@@ -62,9 +62,9 @@ def pasted_batch_is_saved_in_order():
         own_clipboard(s, batch)
         proc = s.start([NORDVANE, "-receive", "q2xyz"])
         window = s.wait_window("^Nordvane - Receive$", proc=proc)
-        s.click(window, 68, 106)  # UTC of row 1
+        s.click(window, 68, 112)  # UTC of row 1
         s.xdotool("key", "--clearmodifiers", "ctrl+v")
-        s.click(window, 194, 428)  # Save
+        s.click(window, 230, 434)  # Save
         try:
             code = s.wait_exit(proc)
         except TestFailure:

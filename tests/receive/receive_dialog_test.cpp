@@ -125,7 +125,12 @@ struct Env {
         QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton);
     }
     fs::path data(const std::string& relative) const { return temp.data() / relative; }
-    QString message() const { return QString::fromStdString(test::slurp(data("message.txt"))); }
+    // What went on the air last; empty when nothing did.
+    QString message() const {
+        return fs::exists(data("message.txt"))
+                   ? QString::fromStdString(test::slurp(data("message.txt")))
+                   : QString();
+    }
     std::vector<std::string> received_files() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(data("received"))) {
@@ -154,6 +159,8 @@ class ReceiveDialogTest : public QObject {
     Q_OBJECT
   private slots:
     void formHasItsCaptionsOrderAndPlace();
+    void keysRunTheForm_data();
+    void keysRunTheForm();
     void startPlacesCallAndFocus();
     void fieldsTakeUpperCaseAndDigits();
     void saveChecksInOrder_data();
@@ -166,6 +173,9 @@ class ReceiveDialogTest : public QObject {
     void exchangedCountFollowsTheCall();
     void saveAsksWhenTheBatchPassesTheLimit_data();
     void saveAsksWhenTheBatchPassesTheLimit();
+    void saveAsksBeforeALineNamingTheSender_data();
+    void saveAsksBeforeALineNamingTheSender();
+    void garbledPastedLineKeepsItsRowMarked();
     void pastedFieldsReachTheFileWithoutControlCharacters_data();
     void pastedFieldsReachTheFileWithoutControlCharacters();
     void requestsDuringASendStartNothing();
@@ -181,50 +191,161 @@ void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
     TReceive& dialog = env.open(QString());
     QCOMPARE(dialog.objectName(), QStringLiteral("Receive"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane - Receive"));
-    QCOMPARE(dialog.size(), QSize(334, 459));
+    QCOMPARE(dialog.size(), QSize(370, 468));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.pos(), QPoint(332, 159));
     QCOMPARE(env.get<QLabel>("Label2")->text(),
              QStringLiteral("UTC                CALL                NR"));
     QCOMPARE(env.get<QLabel>("Label12")->text(), QStringLiteral("#10"));
-    QCOMPARE(env.get<QLineEdit>("UTC10")->geometry(), QRect(48, 384, 40, 21));
-    QCOMPARE(env.get<QPushButton>("btnAgnHeader")->text(), QStringLiteral("AGN HEADER?"));
+    QCOMPARE(env.get<QLineEdit>("UTC10")->geometry(), QRect(48, 390, 40, 21));
+    QCOMPARE(env.get<QPushButton>("btnAgnHeader")->text(), QStringLiteral("AGN &HEADER?"));
+    QCOMPARE(env.get<QPushButton>("btnSave")->text(), QStringLiteral("&Save"));
+    QCOMPARE(env.get<QLabel>("Label1")->text(), QStringLiteral("QTC &from"));
+    QCOMPARE(env.get<QLabel>("Label13")->text(), QStringLiteral("&QTC no."));
+    // The keys of a row's requests, told where no mnemonic can be.
+    QCOMPARE(env.get<QPushButton>("AGN3")->toolTip(), QStringLiteral("F2 in row 3"));
+    QCOMPARE(env.get<QPushButton>("CFM10")->toolTip(), QStringLiteral("F3 in row 10"));
     for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
         QVERIFY2(b->isEnabled() && !b->autoDefault() && !b->isDefault(),
                  qPrintable(b->objectName()));
     }
 
-    QStringList order = {"Call"};
+    // Tab walks the entry fields as the eye reads them, then the buttons
+    // below; the AGN and CFM of each row are passed by (F2 and F3 reach them).
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QStringList order = {"Call", "QTCno"};
     for (int n = 1; n <= 10; ++n) {
         order << QStringLiteral("UTC%1").arg(n) << QStringLiteral("Call%1").arg(n)
               << QStringLiteral("NR%1").arg(n);
     }
     order << "btnSave"
           << "btnCancel"
-          << "QTCno";
-    for (int n = 1; n <= 10; ++n) {
-        order << QStringLiteral("AGN%1").arg(n) << QStringLiteral("CFM%1").arg(n);
+          << "btnAgnHeader"
+          << "Call";
+    env.get("Call")->setFocus();
+    QStringList walked = {dialog.focusWidget()->objectName()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        walked << dialog.focusWidget()->objectName();
     }
-    order << "btnAgnHeader";
-    QStringList chain;
-    QWidget* start = env.get<QWidget>("Call");
-    QWidget* w = start;
-    do {
-        if (order.contains(w->objectName()) && !chain.contains(w->objectName())) {
-            chain << w->objectName();
-        }
-        w = w->nextInFocusChain();
-    } while (w != start);
-    QCOMPARE(chain, order);
-
-    // Enter in a field presses no button; Escape closes nothing.
-    env.type("QTCno", "5");
-    QTest::keyClick(env.get("QTCno"), Qt::Key_Return);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(dialog.isVisible());
+    QCOMPARE(walked, order);
     QVERIFY(!fs::exists(env.data("message.txt")));
     QVERIFY(env.boxes.shown().empty());
-    QVERIFY(!app_end_requested());
+}
+
+// Every action of the form from the keyboard: the key pressed in the widget
+// holding the focus, and what the operator sees after it.
+void ReceiveDialogTest::keysRunTheForm_data() {
+    QTest::addColumn<QString>("call");  // the dialog is started with
+    QTest::addColumn<bool>("complete"); // QTC no. and row 1 filled in
+    QTest::addColumn<QString>("focus"); // the field the key is pressed in
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus_after");
+    QTest::addColumn<QString>("sent"); // message.txt afterwards, "" for none
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("ends");
+
+    const int alt = int(Qt::AltModifier);
+    const int none = int(Qt::NoModifier);
+    const QString agn_header = "*** PSE AGN HEADER ??? AGN HEADER ???\r\n";
+    const QStringList quiet;
+    const QStringList question{"Do you want to exit without saving?"};
+    QTest::newRow("Alt+F: the sender's call")
+        << "" << false << "UTC3" << int(Qt::Key_F) << alt << "Call"
+        << "" << quiet << false;
+    QTest::newRow("Alt+Q: QTC no.") << "Q2XYZ" << false << "NR7" << int(Qt::Key_Q) << alt << "QTCno"
+                                    << "" << quiet << false;
+    QTest::newRow("Alt+H: AGN HEADER?") << "Q2XYZ" << false << "QTCno" << int(Qt::Key_H) << alt
+                                        << "QTCno" << agn_header << quiet << false;
+    QTest::newRow("F2 in a row's CALL: AGN of that row")
+        << "Q2XYZ" << false << "Call3" << int(Qt::Key_F2) << none << "Call3"
+        << "AGN #3??? AGN #3???\r\n"
+        << quiet << false;
+    QTest::newRow("F2 in row 10's UTC")
+        << "Q2XYZ" << false << "UTC10" << int(Qt::Key_F2) << none << "UTC10"
+        << "AGN #10??? AGN #10???\r\n"
+        << quiet << false;
+    QTest::newRow("F3 in a row's NR: CFM of that row")
+        << "Q2XYZ" << true << "NR1" << int(Qt::Key_F3) << none << "NR1"
+        << "CFM #1 *** CFM #1\r\n"
+        << quiet << false;
+    QTest::newRow("F2 outside the rows sends nothing")
+        << "Q2XYZ" << false << "QTCno" << int(Qt::Key_F2) << none << "QTCno"
+        << "" << quiet << false;
+    QTest::newRow("Enter in Call: QTC no.")
+        << "" << false << "Call" << int(Qt::Key_Return) << none << "QTCno"
+        << "" << quiet << false;
+    QTest::newRow("Enter in QTC no.: row 1")
+        << "Q2XYZ" << false << "QTCno" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "UTC1"
+        << "" << quiet << false;
+    QTest::newRow("Enter in a UTC: its CALL")
+        << "Q2XYZ" << false << "UTC4" << int(Qt::Key_Return) << none << "Call4"
+        << "" << quiet << false;
+    QTest::newRow("Enter in an NR: the next row")
+        << "Q2XYZ" << true << "NR1" << int(Qt::Key_Return) << none << "UTC2"
+        << "" << quiet << false;
+    QTest::newRow("Enter in the last NR: Save, which it does not press")
+        << "Q2XYZ" << true << "NR10" << int(Qt::Key_Return) << none << "btnSave"
+        << "" << quiet << false;
+    QTest::newRow("Alt+S saves") << "Q2XYZ" << true << "NR1" << int(Qt::Key_S) << alt << "NR1"
+                                 << "" << quiet << true;
+    QTest::newRow("Alt+S with an error: the field it names")
+        << "Q2XYZ" << false << "Call5" << int(Qt::Key_S) << alt << "QTCno"
+        << "" << QStringList{"Enter QTC no."} << false;
+    QTest::newRow("Escape with nothing entered ends")
+        << "" << false << "Call" << int(Qt::Key_Escape) << none << "Call"
+        << "" << quiet << true;
+    QTest::newRow("Escape with entries asks; Enter answers No")
+        << "Q2XYZ" << true << "Call2" << int(Qt::Key_Escape) << none << "Call2"
+        << "" << question << false;
+}
+
+void ReceiveDialogTest::keysRunTheForm() {
+    QFETCH(QString, call);
+    QFETCH(bool, complete);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus_after);
+    QFETCH(QString, sent);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, ends);
+    Env env;
+    TReceive& dialog = env.open(call);
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    if (complete) {
+        env.type("QTCno", "3/10");
+        env.fill({{1, "1512", "Q3AB", "123"}});
+    }
+    QWidget* field = env.get<QWidget>(focus);
+    field->setFocus();
+    QCOMPARE(dialog.focusWidget(), field);
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // A button's key presses it as a click does: down, and up a moment later.
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(),
+                             [](const QPushButton* b) { return b->isDown(); }));
+
+    QCOMPARE(env.boxes.texts(), boxes);
+    for (const test::ShownBox& box : env.boxes.shown()) {
+        // Leaving is never what Enter does to a question.
+        QVERIFY(box.flags == kMbIconError ||
+                box.flags == (kMbYesNo | kMbIconQuestion | kMbDefButton2));
+    }
+    QCOMPARE(env.message(), sent);
+    QCOMPARE(app_end_requested(), ends);
+    QCOMPARE(env.received_files().size(), std::size_t(ends && complete ? 1 : 0));
+    if (!ends) {
+        QCOMPARE(dialog.focusWidget()->objectName(), focus_after);
+    }
+    // Enter in a field pressed no button.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        QVERIFY(env.boxes.shown().empty());
+        QVERIFY(!app_end_requested());
+    }
 }
 
 void ReceiveDialogTest::startPlacesCallAndFocus() {
@@ -260,19 +381,29 @@ void ReceiveDialogTest::saveChecksInOrder_data() {
     QTest::addColumn<QString>("qtc_no");
     QTest::addColumn<int>("case_rows");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("focus"); // after the box: the field it names
     // case_rows picks the rows typed in saveChecksInOrder.
     QTest::newRow("no call, all else filled") << ""
-                                              << "3/10" << 0 << "Enter callsign";
+                                              << "3/10" << 0 << "Enter callsign"
+                                              << "Call";
     QTest::newRow("no QTC number") << "Q2XYZ"
-                                   << "" << 0 << "Enter QTC no.";
+                                   << "" << 0 << "Enter QTC no."
+                                   << "QTCno";
     QTest::newRow("row 1 empty, row 2 complete") << "Q2XYZ"
-                                                 << "3/10" << 1 << "Enter at least 1 QTC";
+                                                 << "3/10" << 1 << "Enter at least 1 QTC"
+                                                 << "UTC1";
     QTest::newRow("three-digit UTC in row 1") << "Q2XYZ"
-                                              << "3/10" << 2 << "Check QTC #1";
+                                              << "3/10" << 2 << "Check QTC #1"
+                                              << "UTC1";
     QTest::newRow("row 4 without NR") << "Q2XYZ"
-                                      << "3/10" << 3 << "Check QTC #4";
+                                      << "3/10" << 3 << "Check QTC #4"
+                                      << "NR4";
     QTest::newRow("row 10 with NR only") << "Q2XYZ"
-                                         << "3/10" << 4 << "Check QTC #10";
+                                         << "3/10" << 4 << "Check QTC #10"
+                                         << "UTC10";
+    QTest::newRow("row 5 without a call") << "Q2XYZ"
+                                          << "3/10" << 5 << "Check QTC #5"
+                                          << "Call5";
 }
 
 void ReceiveDialogTest::saveChecksInOrder() {
@@ -280,6 +411,7 @@ void ReceiveDialogTest::saveChecksInOrder() {
     QFETCH(QString, qtc_no);
     QFETCH(int, case_rows);
     QFETCH(QString, error);
+    QFETCH(QString, focus);
     Env env;
     TReceive& dialog = env.open(call);
     env.type("QTCno", qtc_no);
@@ -303,6 +435,9 @@ void ReceiveDialogTest::saveChecksInOrder() {
     case 4:
         env.fill({{1, "1512", "Q3AB", "1"}, {10, "", "", "7"}});
         break;
+    case 5:
+        env.fill({{1, "1512", "Q3AB", "1"}, {5, "1520", "", "7"}});
+        break;
     }
     env.click("btnSave");
     QCOMPARE(env.boxes.texts(), QStringList{error});
@@ -312,6 +447,7 @@ void ReceiveDialogTest::saveChecksInOrder() {
     QVERIFY(!app_end_requested());
     QVERIFY(dialog.isVisible());
     QCOMPARE(env.get("QTCno")->text(), qtc_no);
+    QCOMPARE(dialog.focusWidget()->objectName(), focus);
 }
 
 void ReceiveDialogTest::saveWritesCompleteRowsInOrderAndEnds() {
@@ -386,7 +522,7 @@ void ReceiveDialogTest::cancelAsksOnlyWhenHeaderOrFirstRowHoldsText() {
             QVERIFY2(env.boxes.texts() == c.boxes, c.name);
             if (!c.boxes.isEmpty()) {
                 QCOMPARE(env.boxes.shown().back().caption, QStringLiteral("Are you sure?"));
-                QCOMPARE(env.boxes.shown().back().flags, 36);
+                QCOMPARE(env.boxes.shown().back().flags, 292); // No is the default
             }
             // No keeps the dialog open and unchanged; Yes ends.
             QVERIFY2(app_end_requested() == c.boxes.isEmpty(), c.name);
@@ -509,7 +645,7 @@ void ReceiveDialogTest::saveAsksWhenTheBatchPassesTheLimit() {
                                 "allow 10). Save anyway?")
                      .arg(after));
         QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Confirm"));
-        QCOMPARE(env.boxes.shown()[0].flags, 36);
+        QCOMPARE(env.boxes.shown()[0].flags, 292); // No is the default
     }
     if (answer == kIdNo) {
         QVERIFY(!fs::exists(env.data("received/" + name)));
@@ -522,6 +658,124 @@ void ReceiveDialogTest::saveAsksWhenTheBatchPassesTheLimit() {
     QVERIFY(app_end_requested());
     QCOMPARE(count_stored_qtcs(call.toStdString()).exchanged(), after);
     QVERIFY(fs::exists(env.data("received/" + name)));
+}
+
+// A line naming the station that sends the batch (1203-DL5XYZ in a batch
+// from DL5XYZ) is asked about before the batch is saved, No the default;
+// over the limit too, both questions come in turn.
+void ReceiveDialogTest::saveAsksBeforeALineNamingTheSender_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("row2_call");
+    QTest::addColumn<int>("stored"); // QTCs already received from DL5XYZ
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("saved");
+
+    const QString own = "QTC #2 names the sending station DL5XYZ itself. Save anyway?";
+    const QString over =
+        "This batch takes the QTCs exchanged with DL5XYZ to 11 (the rules allow 10). Save anyway?";
+    QTest::newRow("another call: no question")
+        << "DL5XYZ"
+        << "DL5XY" << 0 << QList<int>{} << QStringList{} << true;
+    QTest::newRow("portable is another station")
+        << "DL5XYZ"
+        << "DL5XYZ/P" << 0 << QList<int>{} << QStringList{} << true;
+    QTest::newRow("the sender, No keeps the dialog")
+        << "dl5xyz"
+        << "DL5XYZ" << 0 << QList<int>{int(kIdNo)} << QStringList{own} << false;
+    QTest::newRow("the sender, no answer scripted: the default")
+        << "DL5XYZ"
+        << "dl5xyz" << 0 << QList<int>{} << QStringList{own} << false;
+    QTest::newRow("the sender, Yes saves")
+        << "DL5XYZ"
+        << "DL5XYZ" << 0 << QList<int>{int(kIdYes)} << QStringList{own} << true;
+    QTest::newRow("the sender and over the limit: Yes to both")
+        << "DL5XYZ"
+        << "DL5XYZ" << 9 << QList<int>{int(kIdYes), int(kIdYes)} << QStringList{own, over} << true;
+    QTest::newRow("the sender and over the limit: No to the second")
+        << "DL5XYZ"
+        << "DL5XYZ" << 9 << QList<int>{int(kIdYes), int(kIdNo)} << QStringList{own, over} << false;
+}
+
+void ReceiveDialogTest::saveAsksBeforeALineNamingTheSender() {
+    QFETCH(QString, call);
+    QFETCH(QString, row2_call);
+    QFETCH(int, stored);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, saved);
+    Env env;
+    if (stored > 0) {
+        store_batch(env, "received/used", 1, "DL5XYZ", stored);
+    }
+    TReceive& dialog = env.open(call);
+    env.type("QTCno", "3/2");
+    env.fill({{1, "1202", "Q3AB", "1"}, {2, "1203", row2_call.toLatin1().constData(), "12"}});
+    for (const int answer : answers) {
+        env.boxes.answer(answer);
+    }
+    env.click("btnSave");
+    QCOMPARE(env.boxes.texts(), boxes);
+    for (const test::ShownBox& box : env.boxes.shown()) {
+        QCOMPARE(box.caption, QStringLiteral("Confirm"));
+        QCOMPARE(box.flags, 292); // Yes and No, No the default
+    }
+    QCOMPARE(app_end_requested(), saved);
+    const bool stored_file =
+        fs::exists(env.data("received/" + batch_file_name(stored > 0 ? 2 : 1, call.toStdString())));
+    QCOMPARE(stored_file, saved);
+    if (!saved) {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(env.get("Call2")->text(), row2_call.toUpper());
+    }
+}
+
+// A garbled line of a pasted batch takes its row, left empty and marked,
+// so the rows below keep the sender's numbers and AGN of the row asks for
+// the right line; typing into the row takes the mark away.
+void ReceiveDialogTest::garbledPastedLineKeepsItsRowMarked() {
+    Env env;
+    TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QColor usual = env.get("UTC5")->palette().color(QPalette::Base);
+    env.operator_paste("UTC1",
+                       "QTC 7/3\r\n2561 OK1ABC 12A\r\n1203 Q1AC 3\r\nRRR\r\n1204 Q1AD 4\r\n",
+                       Env::PasteBy::CtrlV);
+    QCOMPARE(env.rows().mid(0, 4), (QStringList{"||", "1203|Q1AC|3", "1204|Q1AD|4", "||"}));
+    QCOMPARE(env.get("QTCno")->text(), QStringLiteral("7/3"));
+    QCOMPARE(env.status(),
+             QStringLiteral("1 pasted line skipped; 1 garbled QTC line left its row empty"));
+    const QString told = QStringLiteral("Pasted line not read: 2561 OK1ABC 12A");
+    for (const char* name : {"UTC1", "Call1", "NR1"}) {
+        QLineEdit* field = env.get(name);
+        QCOMPARE(field->toolTip(), told);
+        QCOMPARE(field->accessibleDescription(), told);
+        QVERIFY(field->palette().color(QPalette::Base) != usual);
+    }
+    for (const char* name : {"UTC2", "Call3"}) {
+        QCOMPARE(env.get(name)->toolTip(), QString());
+        QCOMPARE(env.get(name)->palette().color(QPalette::Base), usual);
+    }
+
+    // AGN from the marked row asks for the sender's line 1.
+    env.get("Call1")->setFocus();
+    QTest::keyClick(env.get("Call1"), Qt::Key_F2);
+    QCOMPARE(env.message(), QStringLiteral("AGN #1??? AGN #1???\r\n"));
+
+    // The repeat typed in takes the mark away; the batch saves in order.
+    QTest::keyClicks(env.get("Call1"), "ok1abc");
+    for (const char* name : {"UTC1", "Call1", "NR1"}) {
+        QCOMPARE(env.get(name)->toolTip(), QString());
+        QCOMPARE(env.get(name)->accessibleDescription(), QString());
+        QCOMPARE(env.get(name)->palette().color(QPalette::Base), usual);
+    }
+    env.type("UTC1", "1202");
+    env.type("NR1", "12");
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QCOMPARE(test::slurp(env.data("received/001_Q2XYZ.txt")),
+             "QTC from Q2XYZ\r\nQTC 7/3\r\n\r\n1202-OK1ABC-12\r\n1203-Q1AC-3\r\n1204-Q1AD-4\r\n");
 }
 
 // Every field of the batch drops pasted control characters, so the file
@@ -657,16 +911,25 @@ void ReceiveDialogTest::pastedBatchFillsRowsFromTheField() {
 }
 
 // A paste holding no QTC line goes into its field as before, its control
-// characters dropped; the rows stay as they are.
+// characters dropped, but for a lone header pasted into QTC no.; the rows
+// stay as they are.
 void ReceiveDialogTest::otherPastesStayInTheirField() {
     const struct {
         const char* field;
         const char* pasted;
         const char* shown;
     } cases[] = {
-        {"Call", "q2xyz\r\n", "Q2XYZ"},    {"QTCno", "3/10\r\n", "3/10"},
-        {"QTCno", "QTC 3/10", "QTC 3/10"}, {"UTC2", "1512", "1512"},
-        {"NR1", "12\n3", "123"},           {"Call3", "q3ab\tx\r\n", "Q3ABX"},
+        {"Call", "q2xyz\r\n", "Q2XYZ"},
+        {"QTCno", "3/10\r\n", "3/10"},
+        {"UTC2", "1512", "1512"},
+        {"NR1", "12\n3", "123"},
+        {"Call3", "q3ab\tx\r\n", "Q3ABX"},
+        // The sender's header copied alone is the number for QTC no.
+        {"QTCno", "QTC 3/10", "3/10"},
+        {"QTCno", " qtc 3 / 10\r\n", "3/10"},
+        {"Call", "QTC 3/10", "QTC 3/10"},
+        // A single garbled line is the operator's text for the field.
+        {"Call2", "2561 OK1ABC 12A", "2561 OK1ABC 12A"},
     };
     for (const auto& c : cases) {
         for (const Env::PasteBy by : {Env::PasteBy::CtrlV, Env::PasteBy::Menu}) {

@@ -76,5 +76,43 @@ TEST(ReceiveTexts, requestTexts) {
     EXPECT_EQ(row_error_text(10), "Check QTC #10");
 }
 
+// A received line that names the station sending the batch: found in the
+// rows that will be saved, letter case and surrounding blanks ignored, a
+// portable call (Q2XYZ/P) another station.
+TEST(ReceiveTexts, rowsNamingTheSenderAreFound) {
+    const struct {
+        const char* name;
+        const char* sender;
+        std::vector<ReceivedRow> rows;
+        std::vector<int> naming;
+    } cases[] = {
+        {"none", "Q2XYZ", {{"1200", "Q3AB", "1"}, {"1201", "Q2XY", "2"}}, {}},
+        {"row 2, other case", "q2xyz", {{"1200", "Q3AB", "1"}, {"1203", "Q2XYZ", "12"}}, {2}},
+        {"blanks around the call", "Q2XYZ", {{"1200", " q2xyz ", "1"}}, {1}},
+        {"portable is another station",
+         "Q2XYZ",
+         {{"1200", "Q2XYZ/P", "1"}, {"1201", "Q2XYZ", "2"}},
+         {2}},
+        {"portable sender", "Q2XYZ/P", {{"1200", "Q2XYZ", "1"}, {"1201", "q2xyz/p", "2"}}, {2}},
+        {"faulty and empty rows are not saved, so not asked about",
+         "Q2XYZ",
+         {{"1200", "Q3AB", "1"},
+          {},
+          {"12", "Q2XYZ", "3"},
+          {"1204", "Q2XYZ", "4"},
+          {"1205", "Q2XYZ", "5"}},
+         {4, 5}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rows_naming_sender(c.sender, c.rows), c.naming) << c.name;
+    }
+    EXPECT_EQ(names_sender_text("q2xyz", {3}),
+              "QTC #3 names the sending station Q2XYZ itself. Save anyway?");
+    EXPECT_EQ(names_sender_text("Q2XYZ", {3, 5}),
+              "QTCs #3 and #5 name the sending station Q2XYZ itself. Save anyway?");
+    EXPECT_EQ(names_sender_text("Q2XYZ", {1, 3, 5}),
+              "QTCs #1, #3 and #5 name the sending station Q2XYZ itself. Save anyway?");
+}
+
 } // namespace
 } // namespace nordvane

@@ -48,7 +48,7 @@ def wait_transcript(s, transcript, text):
 # The faces of the Save buttons, inside their windows, where the caption
 # shows whether they are enabled.
 SEND_SAVE = (230, 440, 63, 13)
-RECEIVE_SAVE = (163, 422, 63, 13)
+RECEIVE_SAVE = (199, 428, 63, 13)
 
 
 def send_generates_at_once_transmits_line_one_and_saves():
@@ -97,22 +97,22 @@ def receive_asks_again_and_saves_the_batch():
         transcript = start_mixw(s)
         proc = s.start([NORDVANE, "-receive", "q2xyz"])
         window = s.wait_window("^Nordvane - Receive$", proc=proc)
-        s.click(window, 252, 106)  # AGN on row 1
+        s.click(window, 288, 112)  # AGN on row 1
         wait_transcript(s, transcript, "AGN #1??? AGN #1???\r\n")
         s.wait_send_over(window, RECEIVE_SAVE)
-        s.click(window, 276, 50)  # AGN HEADER?
+        s.click(window, 301, 56)  # AGN HEADER?
         wait_transcript(s, transcript, "AGN #1??? AGN #1???\r\n"
                         "*** PSE AGN HEADER ??? AGN HEADER ???\r\n")
         s.wait_send_over(window, RECEIVE_SAVE)
-        s.click(window, 148, 50)  # QTC no.
+        s.click(window, 148, 56)  # QTC no.
         s.xdotool("type", "--delay", "30", "3/10")
-        s.click(window, 68, 106)  # UTC of row 1, then its call and number
+        s.click(window, 68, 112)  # UTC of row 1, then its call and number
         s.xdotool("type", "--delay", "30", "1512")
         s.xdotool("key", "Tab")
         s.xdotool("type", "--delay", "30", "q3ab")
         s.xdotool("key", "Tab")
         s.xdotool("type", "--delay", "30", "123")
-        s.click(window, 194, 428)  # Save
+        s.click(window, 230, 434)  # Save
         try:
             code = s.wait_exit(proc)
         except TestFailure:
