@@ -301,11 +301,16 @@ void TSettings::btnResetClick() {
     if (message_box(QStringLiteral("Use this option ONLY when starting a new contest. This "
                                    "will erase all QTCs and list of used QSOs. Do you want to "
                                    "continue?"),
-                    QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) != kIdYes) {
+                    QStringLiteral("Confirm"),
+                    kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
         return;
     }
-    reset_qtc_data();
-    message_box(QStringLiteral("All data removed."), QStringLiteral("Info"), kMbIconInformation);
+    const std::string kept = reset_qtc_data();
+    message_box(QStringLiteral("All data removed. The QTCs and the list of used QSOs are kept "
+                               "in the folder \"%1\", from where they can be moved back by "
+                               "hand.")
+                    .arg(QDir::toNativeSeparators(text_of(kept))),
+                QStringLiteral("Info"), kMbIconInformation);
     count_qtcs();
 }
 

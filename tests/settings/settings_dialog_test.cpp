@@ -276,8 +276,10 @@ class SettingsDialogTest : public QObject {
         click(dialog, "btnReset");
         QCOMPARE(boxes.texts(), QStringList{kResetQuestion});
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Confirm"));
-        QCOMPARE(boxes.shown()[0].flags, 36);
+        // Erasing a contest's batches is not what Enter does.
+        QCOMPARE(boxes.shown()[0].flags, 36 + kMbDefButton2);
         QVERIFY(fs::exists(env->data() / "sent" / "001_A.txt"));
+        QVERIFY(!fs::exists(env->data() / "reset"));
         QVERIFY(fs::exists(env->data() / "received" / "used" / "001_B.txt"));
         QCOMPARE(test::slurp(env->data() / "used.log"), std::string("raw line\r\n"));
         QVERIFY(!app_end_requested());
@@ -299,7 +301,18 @@ class SettingsDialogTest : public QObject {
         const std::string before = settings_bytes();
         boxes.answer(kIdYes);
         click(dialog, "btnReset");
-        QCOMPARE(boxes.texts(), (QStringList{kResetQuestion, "All data removed."}));
+        QCOMPARE(boxes.shown().size(), std::size_t(2));
+        QCOMPARE(boxes.shown()[0].text, QString(kResetQuestion));
+        // The answer names the folder that keeps the old contest.
+        const fs::path resets = env->data() / "reset";
+        QCOMPARE(std::distance(fs::directory_iterator(resets), fs::directory_iterator()), 1);
+        const fs::path kept = fs::directory_iterator(resets)->path();
+        QCOMPARE(boxes.shown()[1].text,
+                 QStringLiteral("All data removed. The QTCs and the list of used QSOs are kept "
+                                "in the folder \"%1\", from where they can be moved back by hand.")
+                     .arg(QDir::toNativeSeparators(QString::fromStdString(from_path(kept)))));
+        QVERIFY(fs::exists(kept / "sent" / "used" / "007_G.txt"));
+        QCOMPARE(test::slurp(kept / "used.log"), std::string("raw line\r\n"));
         QCOMPARE(boxes.shown()[1].caption, QStringLiteral("Info"));
         QCOMPARE(boxes.shown()[1].flags, 64);
         QCOMPARE(field<QLabel>(dialog, "QTCs")->text(),
