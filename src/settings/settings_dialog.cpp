@@ -52,16 +52,17 @@ Timestamp from_qtime(QTime time) {
 // Puts a stored date into its field; a date the field cannot show is
 // reported instead of being moved silently to the field's first day. False
 // when the field got no date.
-bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const char* name,
+bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const QString& what,
                QStringList& errors) {
     if (!date) {
         return false;
     }
     const QDate value = to_qdate(*date);
     if (value < field->minimumDate()) {
-        errors << QStringLiteral("The stored value \"%1\" cannot be shown: the year %2 lies before "
-                                 "the year %3.")
-                      .arg(QString::fromUtf8(name))
+        errors << QStringLiteral("The stored %1 lies in the year %2, before the year %3: it "
+                                 "shows the date of a first start until you confirm or change "
+                                 "it.")
+                      .arg(what)
                       .arg(value.year())
                       .arg(field->minimumDate().year());
         return false;
@@ -70,10 +71,10 @@ bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const cha
     return true;
 }
 
-// What an unread field shows: a blank, the special text of the spin box's
-// lowest value. Date and count fields get a lowest value of their own below
-// the real range; a time field has none, so its blank stands on 00:00, and
-// an operator who wants 00:00 steps the time up and back.
+const QColor kMarked(255, 200, 200);
+
+// What an unread count, log or title field shows: a blank, the special text
+// of the spin box's lowest value below its real range, or nothing.
 const QString kBlank = QStringLiteral(" ");
 
 void show_blank(QWidget* field) {
@@ -81,20 +82,13 @@ void show_blank(QWidget* field) {
         count->setMinimum(count->minimum() - 1);
         count->setSpecialValueText(kBlank);
         count->setValue(count->minimum());
-    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
-        date->setMinimumDate(date->minimumDate().addDays(-1));
-        date->setSpecialValueText(kBlank);
-        date->setDate(date->minimumDate());
-    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
-        time->setSpecialValueText(kBlank);
-        time->setTime(time->minimumTime());
     } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
         line->clear();
     }
     field->setProperty("unread", true);
     field->setToolTip(QStringLiteral("The stored value could not be read: set this field."));
     QPalette marked = field->palette();
-    marked.setColor(QPalette::Base, QColor(255, 200, 200));
+    marked.setColor(QPalette::Base, kMarked);
     field->setPalette(marked);
 }
 
@@ -102,11 +96,6 @@ void end_blank(QWidget* field) {
     if (auto* count = qobject_cast<QSpinBox*>(field)) {
         count->setSpecialValueText(QString());
         count->setMinimum(count->minimum() + 1);
-    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
-        date->setSpecialValueText(QString());
-        date->setMinimumDate(date->minimumDate().addDays(1));
-    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
-        time->setSpecialValueText(QString());
     }
     field->setProperty("unread", false);
     field->setToolTip(QString());
@@ -160,6 +149,18 @@ TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
     on_click_guarded(ui->BrowseMixWlog, this, [this] { BrowseMixWlogClick(); });
     on_click_guarded(ui->btnAbout, this, [this] { btnAboutClick(); });
 
+    // The note beside the contest fields while one of them shows a value of
+    // a first start in place of a stored value that could not be read.
+    unconfirmed_note = new QLabel(QStringLiteral("Marked: not read, check it"), ui->GroupBox1);
+    unconfirmed_note->setObjectName(QStringLiteral("unconfirmed_note"));
+    unconfirmed_note->adjustSize();
+    {
+        const QRect end_time = ui->ContestEndTime->geometry();
+        const QRect label = ui->Label2->geometry();
+        unconfirmed_note->move(label.left(), end_time.bottom() + 4);
+    }
+    unconfirmed_note->hide();
+
     FormCreate();
 }
 
@@ -177,24 +178,29 @@ void TSettings::FormCreate() {
         } else {
             mark_unread(ui->QSOCount, QStringLiteral("the number of QSOs"), kQSOCount);
         }
-        if (!show_date(ui->ContestStartDate, stored.start_date, kContestStart, errors)) {
-            mark_unread(ui->ContestStartDate, QStringLiteral("the contest start date"),
-                        kContestStart);
-        }
-        if (stored.start_time) {
-            ui->ContestStartTime->setTime(to_qtime(*stored.start_time));
-        } else {
-            mark_unread(ui->ContestStartTime, QStringLiteral("the contest start time"),
-                        kContestStart);
-        }
-        if (!show_date(ui->ContestEndDate, stored.end_date, kContestEnd, errors)) {
-            mark_unread(ui->ContestEndDate, QStringLiteral("the contest end date"), kContestEnd);
-        }
-        if (stored.end_time) {
-            ui->ContestEndTime->setTime(to_qtime(*stored.end_time));
-        } else {
-            mark_unread(ui->ContestEndTime, QStringLiteral("the contest end time"), kContestEnd);
-        }
+        const ContestWindow first = first_start_window();
+        const auto put_date = [&](QDateEdit* field, const std::optional<Timestamp>& date,
+                                  bool unreadable, Timestamp first_value, const QString& what) {
+            if (unreadable || !show_date(field, date, what, errors)) {
+                field->setDate(to_qdate(first_value));
+                mark_unconfirmed(field, what);
+            }
+        };
+        const auto put_time = [&](QTimeEdit* field, const std::optional<Timestamp>& time,
+                                  bool unreadable, Timestamp first_value, const QString& what) {
+            field->setTime(to_qtime(unreadable || !time ? first_value : *time));
+            if (unreadable || !time) {
+                mark_unconfirmed(field, what);
+            }
+        };
+        put_date(ui->ContestStartDate, stored.start_date, stored.start_date_unread, first.start,
+                 QStringLiteral("contest start date"));
+        put_time(ui->ContestStartTime, stored.start_time, stored.start_time_unread, first.start,
+                 QStringLiteral("contest start time"));
+        put_date(ui->ContestEndDate, stored.end_date, stored.end_date_unread, first.end,
+                 QStringLiteral("contest end date"));
+        put_time(ui->ContestEndTime, stored.end_time, stored.end_time_unread, first.end,
+                 QStringLiteral("contest end time"));
         if (stored.mixw_log) {
             ui->MixWlog->setText(text_of(*stored.mixw_log));
         } else {
@@ -219,13 +225,40 @@ void TSettings::mark_unread(QWidget* field, const QString& what, const char* sto
     const auto set = [this, field] { field_set(field); };
     if (auto* count = qobject_cast<QSpinBox*>(field)) {
         connect(count, &QSpinBox::valueChanged, this, set);
-    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
-        connect(date, &QDateEdit::dateChanged, this, set);
-    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
-        connect(time, &QTimeEdit::timeChanged, this, set);
     } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
         connect(line, &QLineEdit::textChanged, this, set);
     }
+}
+
+void TSettings::mark_unconfirmed(QWidget* field, const QString& what) {
+    unconfirmed.push_back({field, what, nullptr});
+    field->setProperty("unconfirmed", true);
+    field->setToolTip(QStringLiteral("The stored value could not be read: this is the value of a "
+                                     "first start. Change it, or Save to confirm it."));
+    QPalette marked = field->palette();
+    marked.setColor(QPalette::Base, kMarked);
+    field->setPalette(marked);
+    unconfirmed_note->show();
+    // Any change the operator makes confirms the field.
+    const auto set = [this, field] { field_confirmed(field); };
+    if (auto* date = qobject_cast<QDateEdit*>(field)) {
+        connect(date, &QDateEdit::dateChanged, this, set);
+    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
+        connect(time, &QTimeEdit::timeChanged, this, set);
+    }
+}
+
+void TSettings::field_confirmed(QWidget* field) {
+    const auto at = std::find_if(unconfirmed.begin(), unconfirmed.end(),
+                                 [field](const UnreadField& u) { return u.field == field; });
+    if (at == unconfirmed.end()) {
+        return;
+    }
+    unconfirmed.erase(at);
+    field->setProperty("unconfirmed", false);
+    field->setToolTip(QString());
+    field->setPalette(QPalette());
+    unconfirmed_note->setVisible(!unconfirmed.empty());
 }
 
 void TSettings::field_set(QWidget* field) {
@@ -250,7 +283,23 @@ void TSettings::btnSaveClick() {
                                    "be read.")
                         .arg(unread.front().what, QString::fromUtf8(unread.front().stored)),
                     QStringLiteral("Error"), kMbIconError);
+        unread.front().field->setFocus();
         return;
+    }
+    // Nor one shown in place of an unreadable one, unless the operator says so.
+    if (!unconfirmed.empty()) {
+        QStringList whats;
+        for (const UnreadField& u : unconfirmed) {
+            whats << u.what;
+        }
+        if (message_box(QStringLiteral("The stored %1 could not be read; the marked fields show "
+                                       "the values of a first start.\n\nSave them as shown?")
+                            .arg(whats.join(QStringLiteral(", "))),
+                        QStringLiteral("Confirm"),
+                        kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
+            unconfirmed.front().field->setFocus();
+            return;
+        }
     }
     SettingsForm form;
     form.qso_count = ui->QSOCount->value();
@@ -262,6 +311,13 @@ void TSettings::btnSaveClick() {
     form.window_title = ui->MixWWindowTitle->text().toStdString();
     if (const std::optional<std::string> error = settings_form_error(form)) {
         message_box(text_of(*error), QStringLiteral("Error"), kMbIconError);
+        // The focus goes to the field the message names.
+        const QString text = text_of(*error);
+        QWidget* named = text.contains(QStringLiteral("date"))    ? ui->ContestEndDate
+                         : text.contains(QStringLiteral("log"))   ? ui->MixWlog
+                         : text.contains(QStringLiteral("title")) ? ui->MixWWindowTitle
+                                                                  : ui->QSOCount;
+        named->setFocus();
         return;
     }
     save_settings_form(form);
@@ -275,7 +331,8 @@ void TSettings::btnCancelClick() {
 void TSettings::FormClose() {
     run_guarded([this] {
         if (message_box(QStringLiteral("Exit without saving settings (if changed)?"),
-                        QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) == kIdYes) {
+                        QStringLiteral("Confirm"),
+                        kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes) {
             btnCancelClick();
         }
     });
