@@ -313,10 +313,14 @@ void TSettings::btnSaveClick() {
         message_box(text_of(*error), QStringLiteral("Error"), kMbIconError);
         // The focus goes to the field the message names.
         const QString text = text_of(*error);
-        QWidget* named = text.contains(QStringLiteral("date"))    ? ui->ContestEndDate
-                         : text.contains(QStringLiteral("log"))   ? ui->MixWlog
-                         : text.contains(QStringLiteral("title")) ? ui->MixWWindowTitle
-                                                                  : ui->QSOCount;
+        QWidget* named = ui->QSOCount;
+        if (text.contains(QStringLiteral("date"))) {
+            named = ui->ContestEndDate;
+        } else if (text.contains(QStringLiteral("log"))) {
+            named = ui->MixWlog;
+        } else if (text.contains(QStringLiteral("title"))) {
+            named = ui->MixWWindowTitle;
+        }
         named->setFocus();
         return;
     }

@@ -100,8 +100,6 @@ std::string unread_window_text(const std::string& what, const std::string& name,
            ", as on a first start, until you confirm or change it.";
 }
 
-} // namespace
-
 LoadedSettings load_settings_form() {
     LoadedSettings out;
     out.qso_count = try_read<std::int32_t>(out, "batch size", kQSOCount,
