@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "cabrillo/save_log_dialog.h"
 #include "common/text_file.h"
+#include "common/timestamp.h"
 #include "common/version.h"
 #include "gui/app_end.h"
 #include "gui/message_box.h"
@@ -118,11 +119,12 @@ class SettingsDialogTest : public QObject {
             QVERIFY(field<QDateEdit>(dialog, name)->calendarPopup());
             QCOMPARE(field<QDateEdit>(dialog, name)->displayFormat(), QStringLiteral("yyyy-MM-dd"));
         }
-        const QStringList order = {"ContestStartDate", "ContestEndDate", "ContestStartTime",
-                                   "ContestEndTime",   "QSOCount",       "btnSave",
-                                   "btnCancel",        "MixWlog",        "BrowseMixWlog",
-                                   "MixWWindowTitle",  "btnSaveCBR",     "btnSeries",
-                                   "btnReset",         "btnAbout"};
+        // Top to bottom, left to right, as the fields stand.
+        const QStringList order = {"ContestStartDate", "ContestStartTime", "ContestEndDate",
+                                   "ContestEndTime",   "MixWlog",          "BrowseMixWlog",
+                                   "MixWWindowTitle",  "QSOCount",         "btnSaveCBR",
+                                   "btnSeries",        "btnReset",         "btnAbout",
+                                   "btnSave",          "btnCancel"};
         QStringList chain;
         QWidget* w = field<QWidget>(dialog, "ContestStartDate");
         do {
@@ -244,7 +246,8 @@ class SettingsDialogTest : public QObject {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(boxes.texts(), (QStringList{kCloseQuestion, kCloseQuestion}));
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Confirm"));
-        QCOMPARE(boxes.shown()[0].flags, 36);
+        QCOMPARE(boxes.shown()[0].flags, 36 + kMbDefButton2);
+        QCOMPARE(boxes.shown()[1].flags, 36 + kMbDefButton2);
         QVERIFY(dialog.isVisible());
         QCOMPARE(field<QLineEdit>(dialog, "MixWWindowTitle")->text(), QStringLiteral("edited"));
         QVERIFY(!app_end_requested());
@@ -345,7 +348,7 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(read_reg_int(kQSOCount), 12);
     }
 
-    // Each stored value unreadable in turn: its fields open blank and
+    // Each stored count, log or title unreadable in turn: its field opens blank and
     // marked, Save refuses and names the first field still unset, and once
     // the operator has set them all Save writes them with the values that
     // were read unchanged.
@@ -357,15 +360,6 @@ class SettingsDialogTest : public QObject {
 
         QTest::newRow("QSOCount") << "QSOCount"
                                   << "10" << QStringList{"QSOCount"} << "int:9";
-        QTest::newRow("ContestStart")
-            << "ContestStart"
-            << "soon" << QStringList{"ContestStartDate", "ContestStartTime"} << "2025-06-13 17:00";
-        QTest::newRow("ContestStart time only")
-            << "ContestStart"
-            << "2025-06-14 25:99" << QStringList{"ContestStartTime"} << "2025-06-14 17:00";
-        QTest::newRow("ContestEnd")
-            << "ContestEnd"
-            << "int:3" << QStringList{"ContestEndDate", "ContestEndTime"} << "2025-06-17 17:00";
         QTest::newRow("MixWlog") << "MixWlog"
                                  << "int:1" << QStringList{"MixWlog"} << "log";
         QTest::newRow("MixWWindowTitle") << "MixWWindowTitle"
@@ -458,6 +452,157 @@ class SettingsDialogTest : public QObject {
                                          : read_reg_string(key.c_str());
             QCOMPARE(have, want);
         }
+    }
+
+    // An unreadable contest date or time shows the value a first start
+    // writes, editable and marked with a note, until the operator changes it
+    // or confirms it at Save; the start-up box names the value once, in
+    // plain words.
+    void unreadableDateOrTimeShowsTheFirstStartValueUntilConfirmed_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");      // "int:N" or the text
+        QTest::addColumn<QStringList>("marked");  // the fields shown from the first start
+        QTest::addColumn<QString>("shown");       // what they show, date and time
+        QTest::addColumn<QString>("change");      // the field the operator changes, or ""
+        QTest::addColumn<QString>("written");     // what Save then writes
+        QTest::newRow("start, no date at all")
+            << "ContestStart" << "not a date" << QStringList{"ContestStartDate", "ContestStartTime"}
+            << "2025-01-01 00:00" << "ContestStartDate" << "2025-06-13 00:00";
+        QTest::newRow("start time only")
+            << "ContestStart" << "2025-06-14 25:99" << QStringList{"ContestStartTime"}
+            << "2025-06-14 00:00" << "" << "2025-06-14 00:00";
+        QTest::newRow("end, not a text")
+            << "ContestEnd" << "int:3" << QStringList{"ContestEndDate", "ContestEndTime"}
+            << "2025-12-31 23:59" << "ContestEndTime" << "2025-12-31 17:00";
+    }
+    void unreadableDateOrTimeShowsTheFirstStartValueUntilConfirmed() {
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, marked);
+        QFETCH(QString, shown);
+        QFETCH(QString, change);
+        QFETCH(QString, written);
+        set_current_year_for_testing(2025);
+        const std::string name = value.toStdString();
+        if (stored.startsWith("int:")) {
+            write_reg_int(name.c_str(), stored.mid(4).toInt());
+        } else {
+            write_reg_string(name.c_str(), stored.toStdString());
+        }
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
+        set_current_year_for_testing(std::nullopt);
+        dialog.show();
+        QCOMPARE(boxes.shown().size(), std::size_t(1));
+        const QString box = boxes.shown()[0].text;
+        QCOMPARE(box.count(value), 1);
+        QVERIFY2(!box.contains("invalid") && !box.contains("specification"), qPrintable(box));
+        const QString prefix = value == "ContestStart" ? "ContestStart" : "ContestEnd";
+        const auto* date = field<QDateEdit>(dialog, qPrintable(prefix + "Date"));
+        const auto* time = field<QTimeEdit>(dialog, qPrintable(prefix + "Time"));
+        QCOMPARE(date->text() + ' ' + time->text(), shown);
+        for (const QString& name : {prefix + "Date", prefix + "Time"}) {
+            QWidget* control = field<QWidget>(dialog, qPrintable(name));
+            QCOMPARE(control->property("unconfirmed").toBool(), marked.contains(name));
+            QVERIFY(control->isEnabled());
+        }
+        QVERIFY(field<QLabel>(dialog, "unconfirmed_note")->isVisible());
+        const std::string before = settings_bytes();
+
+        // Save asks; No (the default) keeps everything and goes to the field.
+        click(dialog, "btnSave");
+        QCOMPARE(boxes.shown().size(), std::size_t(2));
+        QVERIFY(boxes.shown()[1].text.endsWith("Save them as shown?"));
+        QCOMPARE(boxes.shown()[1].flags, kMbYesNo | kMbIconQuestion | kMbDefButton2);
+        QCOMPARE(settings_bytes(), before);
+        QVERIFY(!app_end_requested());
+        QCOMPARE(dialog.focusWidget(), field<QWidget>(dialog, qPrintable(marked.front())));
+
+        // A change confirms that field; the rest stay marked.
+        if (!change.isEmpty()) {
+            QWidget* control = field<QWidget>(dialog, qPrintable(change));
+            if (auto* d = qobject_cast<QDateEdit*>(control)) {
+                d->setDate(QDate(2025, 6, 13));
+            } else {
+                qobject_cast<QTimeEdit*>(control)->setTime(QTime(17, 0));
+            }
+            QVERIFY(!control->property("unconfirmed").toBool());
+            marked.removeAll(change);
+        }
+        boxes.clear();
+        if (!marked.isEmpty()) {
+            boxes.answer(kIdYes);
+        }
+        click(dialog, "btnSave");
+        QCOMPARE(boxes.shown().size(), std::size_t(marked.isEmpty() ? 0 : 1));
+        QVERIFY(app_end_requested());
+        QCOMPARE(QString::fromStdString(read_reg_string(name)), written);
+    }
+
+    // Every label and button has its own Alt key; Enter saves, Escape asks
+    // (No by default) before leaving.
+    void keysRunTheDialog_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focus");   // the field that then has the focus, or ""
+        QTest::addColumn<QString>("opened");  // "export", "series", "reset", "browse", "close", "end"
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Alt+A start") << int(Qt::Key_A) << alt << "ContestStartDate" << "";
+        QTest::newRow("Alt+E end") << int(Qt::Key_E) << alt << "ContestEndDate" << "";
+        QTest::newRow("Alt+L log") << int(Qt::Key_L) << alt << "MixWlog" << "";
+        QTest::newRow("Alt+W title") << int(Qt::Key_W) << alt << "MixWWindowTitle" << "";
+        QTest::newRow("Alt+G batch size") << int(Qt::Key_G) << alt << "QSOCount" << "";
+        QTest::newRow("Alt+B Browse") << int(Qt::Key_B) << alt << "" << "browse";
+        QTest::newRow("Alt+R Save CBR") << int(Qt::Key_R) << alt << "" << "export";
+        QTest::newRow("Alt+Q Stored QTCs") << int(Qt::Key_Q) << alt << "" << "series";
+        QTest::newRow("Alt+T Reset") << int(Qt::Key_T) << alt << "" << "reset";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "" << "close";
+        QTest::newRow("Alt+C Cancel") << int(Qt::Key_C) << alt << "" << "end";
+        QTest::newRow("Alt+S Save") << int(Qt::Key_S) << alt << "" << "end";
+        QTest::newRow("Enter saves") << int(Qt::Key_Return) << 0 << "" << "end";
+    }
+    void keysRunTheDialog() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focus);
+        QFETCH(QString, opened);
+        test::ScriptedDesktop boxes;
+        int browsed = 0;
+        boxes.open_file = [&](const QString&, const QString&) {
+            ++browsed;
+            return QString();
+        };
+        QStringList windows;
+        TSettings dialog(nullptr, {[&] { windows << "export"; }, [&] { windows << "series"; }});
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        // Keys go where the operator types, in the window title field.
+        field<QLineEdit>(dialog, "MixWWindowTitle")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        if (!focus.isEmpty()) {
+            QCOMPARE(QApplication::focusWidget(), field<QWidget>(dialog, qPrintable(focus)));
+        }
+        QCOMPARE(browsed, opened == "browse" ? 1 : 0);
+        QCOMPARE(windows, opened == "export" || opened == "series" ? QStringList{opened}
+                                                                   : QStringList{});
+        QCOMPARE(boxes.texts(), opened == "reset"   ? QStringList{kResetQuestion}
+                                : opened == "close" ? QStringList{kCloseQuestion}
+                                                    : QStringList{});
+        QCOMPARE(app_end_requested(), opened == "end");
+    }
+
+    // The Browse... button keeps 3 px from its group's frame.
+    void browseClearsItsGroupFrame() {
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
+        dialog.show();
+        auto* browse = field<QPushButton>(dialog, "BrowseMixWlog");
+        const QWidget* group = browse->parentWidget();
+        QVERIFY2(group->width() - browse->geometry().right() - 1 >= 3 + 1,
+                 qPrintable(QStringLiteral("%1 px").arg(group->width() -
+                                                        browse->geometry().right() - 1)));
     }
 
     void browseFillsTheLogPathAndWritesNothing() {
