@@ -176,7 +176,7 @@ class SaveLogDialogTest : public QObject {
         memo(dialog)->clear();
         press_save(dialog);
         // One box: the closing text, then the findings.
-        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QVERIFY2(boxes.shown().size() == 1, qPrintable(boxes.texts().join("\n----\n")));
         const QStringList listed = boxes.shown()[0].text.split(QLatin1Char('\n'));
         QCOMPARE(listed.size(), 24);
         QCOMPARE(listed[0], QString::fromUtf8(kCbrLeftoversText));

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -418,9 +419,12 @@ class SeriesDialogTest : public QObject {
         for (const Case& c : cases) {
             env.select(c.select);
             QTest::keyClick(&dialog, c.key, Qt::AltModifier);
-            QVERIFY2((fs::exists(env.data("message.txt")) ? env.message() : QString()) == c.message,
-                     c.what);
-            QVERIFY2(env.get<QTableWidget>("lines")->currentRow() == c.current_line, c.what);
+            // A button's key clicks it as the mouse would, so that click
+            // comes once the event loop has run.
+            QTRY_VERIFY2((fs::exists(env.data("message.txt")) ? env.message() : QString()) ==
+                                 c.message &&
+                             env.get<QTableWidget>("lines")->currentRow() == c.current_line,
+                         c.what);
             fs::remove(env.data("message.txt"));
         }
 
@@ -432,10 +436,10 @@ class SeriesDialogTest : public QObject {
         QTableWidget* lines = env.get<QTableWidget>("lines");
         lines->item(0, 2)->setText(QStringLiteral("124"));
         QTest::keyClick(&dialog, Qt::Key_U, Qt::AltModifier);
-        QCOMPARE(env.lines(), (QStringList{"1512-Q3AB-123", "1514-Q4XX-45"}));
+        QTRY_COMPARE(env.lines(), (QStringList{"1512-Q3AB-123", "1514-Q4XX-45"}));
         lines->item(0, 2)->setText(QStringLiteral("124"));
         QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
-        QCOMPARE(test::slurp(env.data("received/001_Q2XYZ.txt")),
+        QTRY_COMPARE(test::slurp(env.data("received/001_Q2XYZ.txt")),
                  join_lines_crlf({"QTC from Q2XYZ", "QTC 3/10", "", "1512-Q3AB-124",
                                   "1514-Q4XX-45"}));
 
@@ -447,14 +451,21 @@ class SeriesDialogTest : public QObject {
         QCOMPARE(env.boxes.shown()[0].flags, kMbYesNo | kMbIconQuestion | kMbDefButton2);
         QVERIFY(!app_end_requested());
         QTest::keyClick(&dialog, Qt::Key_U, Qt::AltModifier);
+        QTRY_VERIFY(!env.get<QPushButton>("btnUndo")->isEnabled());
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(app_end_requested());
+        // The exit the end queued must not reach the waits below.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
         reset_app_end_for_testing();
         env.boxes.clear();
         env.open();
         env.dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(env.dialog.get()));
+        // Close ends the program: waiting for the click itself leaves the
+        // exit it queues to the next test's clean-up.
+        QSignalSpy closed(env.get<QPushButton>("btnClose"), &QAbstractButton::clicked);
         QTest::keyClick(env.dialog.get(), Qt::Key_C, Qt::AltModifier);
+        QVERIFY(closed.wait());
         QVERIFY(app_end_requested());
         QVERIFY(env.boxes.shown().empty());
     }

@@ -19,12 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 using namespace nordvane;
 namespace fs = std::filesystem;
@@ -546,26 +548,31 @@ class SettingsDialogTest : public QObject {
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("focus");   // the field that then has the focus, or ""
         QTest::addColumn<QString>("opened");  // "export", "series", "reset", "browse", "close", "end"
+        QTest::addColumn<QString>("button");  // the button the key clicks, or ""
         const int alt = Qt::AltModifier;
-        QTest::newRow("Alt+A start") << int(Qt::Key_A) << alt << "ContestStartDate" << "";
-        QTest::newRow("Alt+E end") << int(Qt::Key_E) << alt << "ContestEndDate" << "";
-        QTest::newRow("Alt+L log") << int(Qt::Key_L) << alt << "MixWlog" << "";
-        QTest::newRow("Alt+W title") << int(Qt::Key_W) << alt << "MixWWindowTitle" << "";
-        QTest::newRow("Alt+G batch size") << int(Qt::Key_G) << alt << "QSOCount" << "";
-        QTest::newRow("Alt+B Browse") << int(Qt::Key_B) << alt << "" << "browse";
-        QTest::newRow("Alt+R Save CBR") << int(Qt::Key_R) << alt << "" << "export";
-        QTest::newRow("Alt+Q Stored QTCs") << int(Qt::Key_Q) << alt << "" << "series";
-        QTest::newRow("Alt+T Reset") << int(Qt::Key_T) << alt << "" << "reset";
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "" << "close";
-        QTest::newRow("Alt+C Cancel") << int(Qt::Key_C) << alt << "" << "end";
-        QTest::newRow("Alt+S Save") << int(Qt::Key_S) << alt << "" << "end";
-        QTest::newRow("Enter saves") << int(Qt::Key_Return) << 0 << "" << "end";
+        QTest::newRow("Alt+A start") << int(Qt::Key_A) << alt << "ContestStartDate" << "" << "";
+        QTest::newRow("Alt+E end") << int(Qt::Key_E) << alt << "ContestEndDate" << "" << "";
+        QTest::newRow("Alt+L log") << int(Qt::Key_L) << alt << "MixWlog" << "" << "";
+        QTest::newRow("Alt+W title") << int(Qt::Key_W) << alt << "MixWWindowTitle" << "" << "";
+        QTest::newRow("Alt+G batch size") << int(Qt::Key_G) << alt << "QSOCount" << "" << "";
+        QTest::newRow("Alt+B Browse") << int(Qt::Key_B) << alt << "" << "browse"
+                                      << "BrowseMixWlog";
+        QTest::newRow("Alt+R Save CBR") << int(Qt::Key_R) << alt << "" << "export"
+                                        << "btnSaveCBR";
+        QTest::newRow("Alt+Q Stored QTCs") << int(Qt::Key_Q) << alt << "" << "series"
+                                           << "btnSeries";
+        QTest::newRow("Alt+T Reset") << int(Qt::Key_T) << alt << "" << "reset" << "btnReset";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "" << "close" << "";
+        QTest::newRow("Alt+C Cancel") << int(Qt::Key_C) << alt << "" << "end" << "btnCancel";
+        QTest::newRow("Alt+S Save") << int(Qt::Key_S) << alt << "" << "end" << "btnSave";
+        QTest::newRow("Enter saves") << int(Qt::Key_Return) << 0 << "" << "end" << "";
     }
     void keysRunTheDialog() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, focus);
         QFETCH(QString, opened);
+        QFETCH(QString, button);
         test::ScriptedDesktop boxes;
         int browsed = 0;
         boxes.open_file = [&](const QString&, const QString&) {
@@ -579,17 +586,30 @@ class SettingsDialogTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         // Keys go where the operator types, in the window title field.
         field<QLineEdit>(dialog, "MixWWindowTitle")->setFocus();
+        std::optional<QSignalSpy> clicked;
+        if (!button.isEmpty()) {
+            clicked.emplace(field<QPushButton>(dialog, qPrintable(button)),
+                            &QAbstractButton::clicked);
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                         Qt::KeyboardModifiers(modifiers));
+        // A button's key clicks it as the mouse would, pressed and released
+        // in view, so the click comes once the event loop has run.
+        if (clicked && clicked->isEmpty()) {
+            QVERIFY(clicked->wait());
+        }
         if (!focus.isEmpty()) {
             QCOMPARE(QApplication::focusWidget(), field<QWidget>(dialog, qPrintable(focus)));
         }
-        QCOMPARE(browsed, opened == "browse" ? 1 : 0);
-        QCOMPARE(windows, opened == "export" || opened == "series" ? QStringList{opened}
-                                                                   : QStringList{});
-        QCOMPARE(boxes.texts(), opened == "reset"   ? QStringList{kResetQuestion}
-                                : opened == "close" ? QStringList{kCloseQuestion}
-                                                    : QStringList{});
+        const int browses = opened == "browse" ? 1 : 0;
+        const QStringList opened_windows =
+            opened == "export" || opened == "series" ? QStringList{opened} : QStringList{};
+        const QStringList texts = opened == "reset"   ? QStringList{kResetQuestion}
+                                  : opened == "close" ? QStringList{kCloseQuestion}
+                                                      : QStringList{};
+        QCOMPARE(browsed, browses);
+        QCOMPARE(windows, opened_windows);
+        QCOMPARE(boxes.texts(), texts);
         QCOMPARE(app_end_requested(), opened == "end");
     }
 
