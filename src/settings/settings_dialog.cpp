@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <algorithm>
@@ -127,6 +128,15 @@ TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
     setFixedSize(433, 449);
     for (QGroupBox* box : {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3, ui->GroupBox4}) {
         place_in_client_area(box);
+    }
+    // Browse... keeps 3 px from its group's frame, which styles draw up to
+    // 2 px wide at the box's edge, whatever the style's margins.
+    {
+        QPushButton* browse = ui->BrowseMixWlog;
+        const int last_free = ui->GroupBox3->width() - 2 - 3 - 1;
+        if (browse->geometry().right() > last_free) {
+            browse->move(browse->x() - (browse->geometry().right() - last_free), browse->y());
+        }
     }
     // Labels take the width of their text, whatever the font.
     for (QLabel* label : findChildren<QLabel*>()) {

@@ -613,16 +613,18 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(app_end_requested(), opened == "end");
     }
 
-    // The Browse... button keeps 3 px from its group's frame.
+    // The Browse... button keeps 3 px from its group's frame (up to 2 px
+    // wide at the box's edge) and from the log field.
     void browseClearsItsGroupFrame() {
         test::ScriptedDesktop boxes;
         TSettings dialog(nullptr, settings_sub_windows());
         dialog.show();
         auto* browse = field<QPushButton>(dialog, "BrowseMixWlog");
         const QWidget* group = browse->parentWidget();
-        QVERIFY2(group->width() - browse->geometry().right() - 1 >= 3 + 1,
-                 qPrintable(QStringLiteral("%1 px").arg(group->width() -
-                                                        browse->geometry().right() - 1)));
+        const int to_frame = (group->width() - 2) - (browse->geometry().right() + 1);
+        QVERIFY2(to_frame >= 3, qPrintable(QStringLiteral("%1 px").arg(to_frame)));
+        const int to_field = browse->x() - (field<QWidget>(dialog, "MixWlog")->geometry().right() + 1);
+        QVERIFY2(to_field >= 3, qPrintable(QStringLiteral("%1 px").arg(to_field)));
     }
 
     void browseFillsTheLogPathAndWritesNothing() {
