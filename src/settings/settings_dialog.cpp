@@ -159,18 +159,6 @@ TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
     on_click_guarded(ui->BrowseMixWlog, this, [this] { BrowseMixWlogClick(); });
     on_click_guarded(ui->btnAbout, this, [this] { btnAboutClick(); });
 
-    // The note beside the contest fields while one of them shows a value of
-    // a first start in place of a stored value that could not be read.
-    unconfirmed_note = new QLabel(QStringLiteral("Marked: not read, check it"), ui->GroupBox1);
-    unconfirmed_note->setObjectName(QStringLiteral("unconfirmed_note"));
-    unconfirmed_note->adjustSize();
-    {
-        const QRect end_time = ui->ContestEndTime->geometry();
-        const QRect label = ui->Label2->geometry();
-        unconfirmed_note->move(label.left(), end_time.bottom() + 4);
-    }
-    unconfirmed_note->hide();
-
     FormCreate();
 }
 
@@ -248,7 +236,7 @@ void TSettings::mark_unconfirmed(QWidget* field, const QString& what) {
     QPalette marked = field->palette();
     marked.setColor(QPalette::Base, kMarked);
     field->setPalette(marked);
-    unconfirmed_note->show();
+    show_unconfirmed_note();
     // Any change the operator makes confirms the field.
     const auto set = [this, field] { field_confirmed(field); };
     if (auto* date = qobject_cast<QDateEdit*>(field)) {
@@ -256,6 +244,15 @@ void TSettings::mark_unconfirmed(QWidget* field, const QString& what) {
     } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
         connect(time, &QTimeEdit::timeChanged, this, set);
     }
+}
+
+void TSettings::show_unconfirmed_note() {
+    // The note stands in the contest group's caption, above the marked
+    // fields, where the fixed form has room for it.
+    ui->GroupBox1->setTitle(unconfirmed.empty()
+                                ? QStringLiteral("Contest")
+                                : QStringLiteral("Contest - marked values could not be read: "
+                                                 "check them"));
 }
 
 void TSettings::field_confirmed(QWidget* field) {
@@ -268,7 +265,7 @@ void TSettings::field_confirmed(QWidget* field) {
     field->setProperty("unconfirmed", false);
     field->setToolTip(QString());
     field->setPalette(QPalette());
-    unconfirmed_note->setVisible(!unconfirmed.empty());
+    show_unconfirmed_note();
 }
 
 void TSettings::field_set(QWidget* field) {

@@ -10,8 +10,6 @@ namespace Ui {
 class TSettings;
 }
 
-class QLabel;
-
 namespace nordvane {
 
 // The windows the Settings dialog opens from its buttons, each modal and made
@@ -63,16 +61,16 @@ class TSettings : public QDialog {
     void mark_unread(QWidget* field, const QString& what, const char* stored);
     void field_set(QWidget* field);
     // A date or time field showing the value of a first start in place of a
-    // stored value that could not be read: it is marked, with a note beside
-    // the contest fields, until the operator changes it or Save confirms it.
+    // stored value that could not be read: it is marked, with a note in the
+    // contest group's caption, until the operator changes it or Save confirms it.
     void mark_unconfirmed(QWidget* field, const QString& what);
     void field_confirmed(QWidget* field);
+    void show_unconfirmed_note();
 
     std::unique_ptr<Ui::TSettings> ui;
     SettingsSubWindows windows;
     std::vector<UnreadField> unread;
     std::vector<UnreadField> unconfirmed;
-    QLabel* unconfirmed_note = nullptr;
 };
 
 } // namespace nordvane

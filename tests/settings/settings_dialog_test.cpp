@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -508,7 +509,11 @@ class SettingsDialogTest : public QObject {
             QCOMPARE(control->property("unconfirmed").toBool(), marked.contains(name));
             QVERIFY(control->isEnabled());
         }
-        QVERIFY(field<QLabel>(dialog, "unconfirmed_note")->isVisible());
+        // The note stands in the contest group's caption, whole.
+        const auto* group = field<QGroupBox>(dialog, "GroupBox1");
+        const QString note = QStringLiteral("Contest - marked values could not be read: check them");
+        QCOMPARE(group->title(), note);
+        QVERIFY(group->fontMetrics().horizontalAdvance(note) + 16 < group->width());
         const std::string before = settings_bytes();
 
         // Save asks; No (the default) keeps everything and goes to the field.
@@ -535,6 +540,7 @@ class SettingsDialogTest : public QObject {
         if (!marked.isEmpty()) {
             boxes.answer(kIdYes);
         }
+        QCOMPARE(group->title(), marked.isEmpty() ? QStringLiteral("Contest") : note);
         click(dialog, "btnSave");
         QCOMPARE(boxes.shown().size(), std::size_t(marked.isEmpty() ? 0 : 1));
         QVERIFY(app_end_requested());
