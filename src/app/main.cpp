@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         std::cout << (mode == nordvane::StartMode::Help ? nordvane::usage_text()
                                                         : nordvane::version_text() + "\n");
         std::cout.flush();
-        return std::cout ? 0 : 1;
+        return 0;
     }
     if (mode == nordvane::StartMode::Export) {
 #ifdef _WIN32
