@@ -67,9 +67,8 @@ int main(int argc, char** argv) {
 #if !defined(_WIN32) && !defined(__APPLE__)
     // Qt aborts where it finds no display; the operator gets one line and a
     // plain failure instead.
-    if (const auto missing = nordvane::missing_display_text([](const char* name) {
-            return static_cast<const char*>(std::getenv(name));
-        })) {
+    if (const auto missing = nordvane::missing_display_text(
+            [](const char* name) { return static_cast<const char*>(std::getenv(name)); })) {
         std::cerr << *missing << '\n';
         return 1;
     }

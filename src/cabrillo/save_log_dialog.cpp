@@ -84,8 +84,7 @@ void Tsave_log_f::save_log_cbr() {
         text += "\n\n" + findings_text(result.findings);
     }
     message_box(QString::fromStdString(text), QStringLiteral("Info"),
-                result.leftovers || !result.findings.empty() ? kMbIconWarning
-                                                             : kMbIconInformation);
+                result.leftovers || !result.findings.empty() ? kMbIconWarning : kMbIconInformation);
     accept();
 }
 

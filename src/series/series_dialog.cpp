@@ -229,9 +229,9 @@ void TSeries::finish() {
 }
 
 bool TSeries::may_close() {
-    return !pending || message_box(QString::fromLatin1(kExitWithoutSavingText),
-                                   QStringLiteral("Confirm"),
-                                   kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes;
+    return !pending ||
+           message_box(QString::fromLatin1(kExitWithoutSavingText), QStringLiteral("Confirm"),
+                       kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes;
 }
 
 void TSeries::FormCreate() {
@@ -391,8 +391,8 @@ void TSeries::send_line(int line) {
         return;
     }
     // The line sent is the one the table then shows as current.
-    ui->lines->setCurrentCell(line - 1, ui->lines->currentColumn() < 0 ? 0
-                                                                        : ui->lines->currentColumn());
+    ui->lines->setCurrentCell(line - 1,
+                              ui->lines->currentColumn() < 0 ? 0 : ui->lines->currentColumn());
     btnSendLineClick();
 }
 

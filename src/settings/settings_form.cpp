@@ -49,8 +49,8 @@ Timestamp time_of(Timestamp t) {
 }
 
 void load_window(LoadedSettings& out, const char* name, const char* what, Timestamp first,
-                 std::optional<Timestamp>& date, std::optional<Timestamp>& time,
-                 bool& date_unread, bool& time_unread) {
+                 std::optional<Timestamp>& date, std::optional<Timestamp>& time, bool& date_unread,
+                 bool& time_unread) {
     const std::optional<std::string> text =
         attempt<std::string>([name] { return read_reg_string(name); });
     if (text) {
@@ -71,9 +71,8 @@ void load_window(LoadedSettings& out, const char* name, const char* what, Timest
     if (time_unread) {
         time = time_of(first);
     }
-    out.errors.push_back(unread_window_text(what, name, text.value_or(std::string()),
-                                            date_unread, time_unread,
-                                            format_date_time_minutes(first)));
+    out.errors.push_back(unread_window_text(what, name, text.value_or(std::string()), date_unread,
+                                            time_unread, format_date_time_minutes(first)));
 }
 
 } // namespace
@@ -84,7 +83,8 @@ ContestWindow first_start_window() {
 }
 
 std::string unread_window_text(const std::string& what, const std::string& name,
-                               const std::string& stored, bool date_unread, bool time_unread, const std::string& shown_text) {
+                               const std::string& stored, bool date_unread, bool time_unread,
+                               const std::string& shown_text) {
     const std::vector<std::string> pieces = split(shown_text, ' ');
     const std::string shown = date_unread && time_unread ? shown_text
                               : date_unread              ? pieces.front()

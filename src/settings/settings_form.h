@@ -56,7 +56,8 @@ ContestWindow first_start_window();
 // time_unread tell which part now shows the first start's value shown_text
 // ("2026-01-01 00:00").
 std::string unread_window_text(const std::string& what, const std::string& name,
-                               const std::string& stored, bool date_unread, bool time_unread, const std::string& shown_text);
+                               const std::string& stored, bool date_unread, bool time_unread,
+                               const std::string& shown_text);
 
 // Reads QSOCount, ContestStart, ContestEnd, MixWlog and MixWWindowTitle, in
 // that order, each window text split at blanks into its date and its time.

@@ -54,9 +54,9 @@ TEST(ParseCommandLine, choosesThePathAndPassesTheCallAsTyped) {
 
 TEST(UsageText, namesEveryModeWithWhatItDoes) {
     const std::string usage = usage_text();
-    for (const char* mode : {"(no argument)", "-send [CALL]", "-receive [CALL]", "-series",
-                             "-export OUTPUT [HEADER_FILE]", "-check", "-h, --help, -help",
-                             "--version"}) {
+    for (const char* mode :
+         {"(no argument)", "-send [CALL]", "-receive [CALL]", "-series",
+          "-export OUTPUT [HEADER_FILE]", "-check", "-h, --help, -help", "--version"}) {
         const std::size_t at = usage.find(std::string("\n  ") + mode + " ");
         ASSERT_NE(at, std::string::npos) << mode;
         // A description follows on the same line.

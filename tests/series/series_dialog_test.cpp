@@ -405,7 +405,7 @@ class SeriesDialogTest : public QObject {
             const char* what;
             int select; // batch row to show first
             Qt::Key key;
-            QString message; // message.txt afterwards; empty: none written
+            QString message;  // message.txt afterwards; empty: none written
             int current_line; // the line table's current row afterwards
         };
         const Case cases[] = {
@@ -439,9 +439,9 @@ class SeriesDialogTest : public QObject {
         QTRY_COMPARE(env.lines(), (QStringList{"1512-Q3AB-123", "1514-Q4XX-45"}));
         lines->item(0, 2)->setText(QStringLiteral("124"));
         QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
-        QTRY_COMPARE(test::slurp(env.data("received/001_Q2XYZ.txt")),
-                 join_lines_crlf({"QTC from Q2XYZ", "QTC 3/10", "", "1512-Q3AB-124",
-                                  "1514-Q4XX-45"}));
+        QTRY_COMPARE(
+            test::slurp(env.data("received/001_Q2XYZ.txt")),
+            join_lines_crlf({"QTC from Q2XYZ", "QTC 3/10", "", "1512-Q3AB-124", "1514-Q4XX-45"}));
 
         // Escape and Alt+C close, asking first (No by default) when a
         // correction is pending.

@@ -123,11 +123,10 @@ class SettingsDialogTest : public QObject {
             QCOMPARE(field<QDateEdit>(dialog, name)->displayFormat(), QStringLiteral("yyyy-MM-dd"));
         }
         // Top to bottom, left to right, as the fields stand.
-        const QStringList order = {"ContestStartDate", "ContestStartTime", "ContestEndDate",
-                                   "ContestEndTime",   "MixWlog",          "BrowseMixWlog",
-                                   "MixWWindowTitle",  "QSOCount",         "btnSaveCBR",
-                                   "btnSeries",        "btnReset",         "btnAbout",
-                                   "btnSave",          "btnCancel"};
+        const QStringList order = {
+            "ContestStartDate", "ContestStartTime", "ContestEndDate", "ContestEndTime", "MixWlog",
+            "BrowseMixWlog",    "MixWWindowTitle",  "QSOCount",       "btnSaveCBR",     "btnSeries",
+            "btnReset",         "btnAbout",         "btnSave",        "btnCancel"};
         QStringList chain;
         QWidget* w = field<QWidget>(dialog, "ContestStartDate");
         do {
@@ -463,20 +462,27 @@ class SettingsDialogTest : public QObject {
     // plain words.
     void unreadableDateOrTimeShowsTheFirstStartValueUntilConfirmed_data() {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("stored");      // "int:N" or the text
-        QTest::addColumn<QStringList>("marked");  // the fields shown from the first start
-        QTest::addColumn<QString>("shown");       // what they show, date and time
-        QTest::addColumn<QString>("change");      // the field the operator changes, or ""
-        QTest::addColumn<QString>("written");     // what Save then writes
+        QTest::addColumn<QString>("stored");     // "int:N" or the text
+        QTest::addColumn<QStringList>("marked"); // the fields shown from the first start
+        QTest::addColumn<QString>("shown");      // what they show, date and time
+        QTest::addColumn<QString>("change");     // the field the operator changes, or ""
+        QTest::addColumn<QString>("written");    // what Save then writes
         QTest::newRow("start, no date at all")
-            << "ContestStart" << "not a date" << QStringList{"ContestStartDate", "ContestStartTime"}
-            << "2025-01-01 00:00" << "ContestStartDate" << "2025-06-13 00:00";
+            << "ContestStart"
+            << "not a date" << QStringList{"ContestStartDate", "ContestStartTime"}
+            << "2025-01-01 00:00"
+            << "ContestStartDate"
+            << "2025-06-13 00:00";
         QTest::newRow("start time only")
-            << "ContestStart" << "2025-06-14 25:99" << QStringList{"ContestStartTime"}
-            << "2025-06-14 00:00" << "" << "2025-06-14 00:00";
+            << "ContestStart"
+            << "2025-06-14 25:99" << QStringList{"ContestStartTime"} << "2025-06-14 00:00"
+            << ""
+            << "2025-06-14 00:00";
         QTest::newRow("end, not a text")
-            << "ContestEnd" << "int:3" << QStringList{"ContestEndDate", "ContestEndTime"}
-            << "2025-12-31 23:59" << "ContestEndTime" << "2025-12-31 17:00";
+            << "ContestEnd"
+            << "int:3" << QStringList{"ContestEndDate", "ContestEndTime"} << "2025-12-31 23:59"
+            << "ContestEndTime"
+            << "2025-12-31 17:00";
     }
     void unreadableDateOrTimeShowsTheFirstStartValueUntilConfirmed() {
         QFETCH(QString, value);
@@ -511,7 +517,8 @@ class SettingsDialogTest : public QObject {
         }
         // The note stands in the contest group's caption, whole.
         const auto* group = field<QGroupBox>(dialog, "GroupBox1");
-        const QString note = QStringLiteral("Contest - marked values could not be read: check them");
+        const QString note =
+            QStringLiteral("Contest - marked values could not be read: check them");
         QCOMPARE(group->title(), note);
         QVERIFY(group->fontMetrics().horizontalAdvance(note) + 16 < group->width());
         const std::string before = settings_bytes();
@@ -552,26 +559,50 @@ class SettingsDialogTest : public QObject {
     void keysRunTheDialog_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QString>("focus");   // the field that then has the focus, or ""
-        QTest::addColumn<QString>("opened");  // "export", "series", "reset", "browse", "close", "end"
-        QTest::addColumn<QString>("button");  // the button the key clicks, or ""
+        QTest::addColumn<QString>("focus"); // the field that then has the focus, or ""
+        QTest::addColumn<QString>(
+            "opened"); // "export", "series", "reset", "browse", "close", "end"
+        QTest::addColumn<QString>("button"); // the button the key clicks, or ""
         const int alt = Qt::AltModifier;
-        QTest::newRow("Alt+A start") << int(Qt::Key_A) << alt << "ContestStartDate" << "" << "";
-        QTest::newRow("Alt+E end") << int(Qt::Key_E) << alt << "ContestEndDate" << "" << "";
-        QTest::newRow("Alt+L log") << int(Qt::Key_L) << alt << "MixWlog" << "" << "";
-        QTest::newRow("Alt+W title") << int(Qt::Key_W) << alt << "MixWWindowTitle" << "" << "";
-        QTest::newRow("Alt+G batch size") << int(Qt::Key_G) << alt << "QSOCount" << "" << "";
-        QTest::newRow("Alt+B Browse") << int(Qt::Key_B) << alt << "" << "browse"
+        QTest::newRow("Alt+A start") << int(Qt::Key_A) << alt << "ContestStartDate"
+                                     << ""
+                                     << "";
+        QTest::newRow("Alt+E end") << int(Qt::Key_E) << alt << "ContestEndDate"
+                                   << ""
+                                   << "";
+        QTest::newRow("Alt+L log") << int(Qt::Key_L) << alt << "MixWlog"
+                                   << ""
+                                   << "";
+        QTest::newRow("Alt+W title") << int(Qt::Key_W) << alt << "MixWWindowTitle"
+                                     << ""
+                                     << "";
+        QTest::newRow("Alt+G batch size") << int(Qt::Key_G) << alt << "QSOCount"
+                                          << ""
+                                          << "";
+        QTest::newRow("Alt+B Browse") << int(Qt::Key_B) << alt << ""
+                                      << "browse"
                                       << "BrowseMixWlog";
-        QTest::newRow("Alt+R Save CBR") << int(Qt::Key_R) << alt << "" << "export"
+        QTest::newRow("Alt+R Save CBR") << int(Qt::Key_R) << alt << ""
+                                        << "export"
                                         << "btnSaveCBR";
-        QTest::newRow("Alt+Q Stored QTCs") << int(Qt::Key_Q) << alt << "" << "series"
+        QTest::newRow("Alt+Q Stored QTCs") << int(Qt::Key_Q) << alt << ""
+                                           << "series"
                                            << "btnSeries";
-        QTest::newRow("Alt+T Reset") << int(Qt::Key_T) << alt << "" << "reset" << "btnReset";
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "" << "close" << "";
-        QTest::newRow("Alt+C Cancel") << int(Qt::Key_C) << alt << "" << "end" << "btnCancel";
-        QTest::newRow("Alt+S Save") << int(Qt::Key_S) << alt << "" << "end" << "btnSave";
-        QTest::newRow("Enter saves") << int(Qt::Key_Return) << 0 << "" << "end" << "";
+        QTest::newRow("Alt+T Reset") << int(Qt::Key_T) << alt << ""
+                                     << "reset"
+                                     << "btnReset";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << ""
+                                << "close"
+                                << "";
+        QTest::newRow("Alt+C Cancel") << int(Qt::Key_C) << alt << ""
+                                      << "end"
+                                      << "btnCancel";
+        QTest::newRow("Alt+S Save") << int(Qt::Key_S) << alt << ""
+                                    << "end"
+                                    << "btnSave";
+        QTest::newRow("Enter saves") << int(Qt::Key_Return) << 0 << ""
+                                     << "end"
+                                     << "";
     }
     void keysRunTheDialog() {
         QFETCH(int, key);
@@ -629,7 +660,8 @@ class SettingsDialogTest : public QObject {
         const QWidget* group = browse->parentWidget();
         const int to_frame = (group->width() - 2) - (browse->geometry().right() + 1);
         QVERIFY2(to_frame >= 3, qPrintable(QStringLiteral("%1 px").arg(to_frame)));
-        const int to_field = browse->x() - (field<QWidget>(dialog, "MixWlog")->geometry().right() + 1);
+        const int to_field =
+            browse->x() - (field<QWidget>(dialog, "MixWlog")->geometry().right() + 1);
         QVERIFY2(to_field >= 3, qPrintable(QStringLiteral("%1 px").arg(to_field)));
     }
 

@@ -7,10 +7,10 @@
 #include "support/temp_env.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 namespace nordvane {
 namespace {

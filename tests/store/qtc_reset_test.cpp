@@ -1,13 +1,13 @@
 #include "common/error.h"
+#include "common/text_file.h"
 #include "store/data_store.h"
 #include "store/qtc_reset.h"
 #include "support/temp_env.h"
-#include "common/text_file.h"
 
 #include <chrono>
 #include <filesystem>
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace nordvane {
 namespace {
@@ -21,8 +21,8 @@ const std::chrono::system_clock::time_point kWhen =
 TEST(QtcReset, folderNameIsTheUtcTime) {
     using namespace std::chrono;
     EXPECT_EQ(reset_folder_name(kWhen), "2026-12-16T153000Z");
-    EXPECT_EQ(reset_folder_name(sys_days(year(2027) / 1 / 2) + hours(3) + minutes(4) +
-                                seconds(5) + milliseconds(999)),
+    EXPECT_EQ(reset_folder_name(sys_days(year(2027) / 1 / 2) + hours(3) + minutes(4) + seconds(5) +
+                                milliseconds(999)),
               "2027-01-02T030405Z");
 }
 
