@@ -206,6 +206,11 @@ class SettingsDialogTest : public QObject {
             QCOMPARE(boxes.shown()[0].flags, 16);
             QVERIFY(!app_end_requested());
             QCOMPARE(settings_bytes(), before);
+            // The operator types on in the field the message names.
+            const char* named = error.contains("date")  ? "ContestEndDate"
+                                : error.contains("log") ? "MixWlog"
+                                                        : "MixWWindowTitle";
+            QCOMPARE(dialog.focusWidget(), field<QWidget>(dialog, named));
         }
     }
 
