@@ -189,11 +189,12 @@ int run_export_command(const std::vector<std::string>& arguments, std::ostream& 
 int run_check_command(const std::vector<std::string>& arguments, std::ostream& out,
                       std::ostream& err) {
     try {
-        create_data_folders();
+        // A machine never configured is left as it is.
         if (!settings_exist()) {
             err << "Nordvane is not configured.\n";
             return 2;
         }
+        create_data_folders();
         if (arguments.size() > 1) {
             err << "Usage: nordvane -check\n";
             return 2;

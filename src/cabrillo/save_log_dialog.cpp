@@ -77,12 +77,14 @@ void Tsave_log_f::save_log_cbr() {
         return;
     }
     const CbrResult result = nordvane::save_log_cbr(path.toStdString(), header_lines(), qso_lines);
-    message_box(QString::fromStdString(closing_message(result)), QStringLiteral("Info"),
-                result.leftovers ? kMbIconWarning : kMbIconInformation);
+    // One box says it all: a batch left out of the log is also a finding of
+    // the check, and two boxes would name it twice.
+    std::string text = closing_message(result);
     if (!result.findings.empty()) {
-        message_box(QString::fromStdString(findings_text(result.findings)), QStringLiteral("Info"),
-                    kMbIconWarning);
+        text += "\n\n" + findings_text(result.findings);
     }
+    message_box(QString::fromStdString(text), QStringLiteral("Info"),
+                result.leftovers || !result.findings.empty() ? kMbIconWarning : kMbIconInformation);
     accept();
 }
 

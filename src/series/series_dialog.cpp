@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <array>
 #include <optional>
@@ -138,7 +139,7 @@ class BatchListModel : public QAbstractTableModel {
             return {};
         }
         static const std::array<const char*, ColumnCount> titles = {
-            "Kind", "No.", "Station", "QTCs", "Group", "Saved (UTC)", ""};
+            "Kind", "No.", "Station", "QTCs", "Group", "Saved (UTC)", "Note"};
         return QString::fromLatin1(titles[static_cast<std::size_t>(section)]);
     }
 
@@ -182,6 +183,13 @@ TSeries::TSeries(QWidget* owner, bool ends_program)
     on_click_guarded(ui->btnSendLine, this, [this] { btnSendLineClick(); });
     on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
     on_click_guarded(ui->btnUndo, this, [this] { btnUndoClick(); });
+    // Alt+1 .. Alt+9 send lines 1 to 9 of the batch shown, Alt+0 line 10, as
+    // the Send #k button does for the line that holds the focus.
+    for (int line = 1; line <= 10; ++line) {
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | (Qt::Key_0 + line % 10)), this);
+        connect(key, &QShortcut::activated, this,
+                [this, line] { run_operator_handler([this, line] { send_line(line); }); });
+    }
     on_click_guarded(ui->btnClose, this, [this] {
         if (may_close()) {
             finish();
@@ -203,15 +211,13 @@ void TSeries::closeEvent(QCloseEvent* event) {
 }
 
 void TSeries::reject() {
-    // Escape closes the window opened from the settings; it never ends the
-    // program.
-    if (!ends_program) {
-        run_operator_handler([this] {
-            if (may_close()) {
-                finish();
-            }
-        });
-    }
+    // Escape is Close: the window opened from the settings closes, the window
+    // of a "-series" start ends the program, after the same question.
+    run_operator_handler([this] {
+        if (may_close()) {
+            finish();
+        }
+    });
 }
 
 void TSeries::finish() {
@@ -223,8 +229,9 @@ void TSeries::finish() {
 }
 
 bool TSeries::may_close() {
-    return !pending || message_box(QString::fromLatin1(kExitWithoutSavingText),
-                                   QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) == kIdYes;
+    return !pending ||
+           message_box(QString::fromLatin1(kExitWithoutSavingText), QStringLiteral("Confirm"),
+                       kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes;
 }
 
 void TSeries::FormCreate() {
@@ -376,6 +383,17 @@ void TSeries::btnSendLineClick() {
         batch != nullptr && batch->kind == BatchKind::Sent && row >= 0) {
         send_to_mixw(send_line_text(*batch, shown_lines, row + 1));
     }
+}
+
+void TSeries::send_line(int line) {
+    const SeriesBatch* batch = shown();
+    if (batch == nullptr || !ui->btnSendLine->isEnabled() || line > ui->lines->rowCount()) {
+        return;
+    }
+    // The line sent is the one the table then shows as current.
+    ui->lines->setCurrentCell(line - 1,
+                              ui->lines->currentColumn() < 0 ? 0 : ui->lines->currentColumn());
+    btnSendLineClick();
 }
 
 void TSeries::btnSaveClick() {

@@ -39,6 +39,8 @@ class TSeries : public QDialog {
     void linesChange();
     void btnSendAgainClick();
     void btnSendLineClick();
+    // Sends line k (from 1) of the batch shown, when it is a sent batch.
+    void send_line(int line);
     void btnSaveClick();
     void btnUndoClick();
     // True when the window may go: no correction pending, or the operator

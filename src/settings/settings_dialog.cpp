@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <algorithm>
@@ -52,16 +53,17 @@ Timestamp from_qtime(QTime time) {
 // Puts a stored date into its field; a date the field cannot show is
 // reported instead of being moved silently to the field's first day. False
 // when the field got no date.
-bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const char* name,
+bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const QString& what,
                QStringList& errors) {
     if (!date) {
         return false;
     }
     const QDate value = to_qdate(*date);
     if (value < field->minimumDate()) {
-        errors << QStringLiteral("The stored value \"%1\" cannot be shown: the year %2 lies before "
-                                 "the year %3.")
-                      .arg(QString::fromUtf8(name))
+        errors << QStringLiteral("The stored %1 lies in the year %2, before the year %3: it "
+                                 "shows the date of a first start until you confirm or change "
+                                 "it.")
+                      .arg(what)
                       .arg(value.year())
                       .arg(field->minimumDate().year());
         return false;
@@ -70,10 +72,10 @@ bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const cha
     return true;
 }
 
-// What an unread field shows: a blank, the special text of the spin box's
-// lowest value. Date and count fields get a lowest value of their own below
-// the real range; a time field has none, so its blank stands on 00:00, and
-// an operator who wants 00:00 steps the time up and back.
+const QColor kMarked(255, 200, 200);
+
+// What an unread count, log or title field shows: a blank, the special text
+// of the spin box's lowest value below its real range, or nothing.
 const QString kBlank = QStringLiteral(" ");
 
 void show_blank(QWidget* field) {
@@ -81,20 +83,13 @@ void show_blank(QWidget* field) {
         count->setMinimum(count->minimum() - 1);
         count->setSpecialValueText(kBlank);
         count->setValue(count->minimum());
-    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
-        date->setMinimumDate(date->minimumDate().addDays(-1));
-        date->setSpecialValueText(kBlank);
-        date->setDate(date->minimumDate());
-    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
-        time->setSpecialValueText(kBlank);
-        time->setTime(time->minimumTime());
     } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
         line->clear();
     }
     field->setProperty("unread", true);
     field->setToolTip(QStringLiteral("The stored value could not be read: set this field."));
     QPalette marked = field->palette();
-    marked.setColor(QPalette::Base, QColor(255, 200, 200));
+    marked.setColor(QPalette::Base, kMarked);
     field->setPalette(marked);
 }
 
@@ -102,11 +97,6 @@ void end_blank(QWidget* field) {
     if (auto* count = qobject_cast<QSpinBox*>(field)) {
         count->setSpecialValueText(QString());
         count->setMinimum(count->minimum() + 1);
-    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
-        date->setSpecialValueText(QString());
-        date->setMinimumDate(date->minimumDate().addDays(1));
-    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
-        time->setSpecialValueText(QString());
     }
     field->setProperty("unread", false);
     field->setToolTip(QString());
@@ -138,6 +128,15 @@ TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
     setFixedSize(433, 449);
     for (QGroupBox* box : {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3, ui->GroupBox4}) {
         place_in_client_area(box);
+    }
+    // Browse... keeps 3 px from its group's frame, which styles draw up to
+    // 2 px wide at the box's edge, whatever the style's margins.
+    {
+        QPushButton* browse = ui->BrowseMixWlog;
+        const int last_free = ui->GroupBox3->width() - 2 - 3 - 1;
+        if (browse->geometry().right() > last_free) {
+            browse->move(browse->x() - (browse->geometry().right() - last_free), browse->y());
+        }
     }
     // Labels take the width of their text, whatever the font.
     for (QLabel* label : findChildren<QLabel*>()) {
@@ -177,24 +176,29 @@ void TSettings::FormCreate() {
         } else {
             mark_unread(ui->QSOCount, QStringLiteral("the number of QSOs"), kQSOCount);
         }
-        if (!show_date(ui->ContestStartDate, stored.start_date, kContestStart, errors)) {
-            mark_unread(ui->ContestStartDate, QStringLiteral("the contest start date"),
-                        kContestStart);
-        }
-        if (stored.start_time) {
-            ui->ContestStartTime->setTime(to_qtime(*stored.start_time));
-        } else {
-            mark_unread(ui->ContestStartTime, QStringLiteral("the contest start time"),
-                        kContestStart);
-        }
-        if (!show_date(ui->ContestEndDate, stored.end_date, kContestEnd, errors)) {
-            mark_unread(ui->ContestEndDate, QStringLiteral("the contest end date"), kContestEnd);
-        }
-        if (stored.end_time) {
-            ui->ContestEndTime->setTime(to_qtime(*stored.end_time));
-        } else {
-            mark_unread(ui->ContestEndTime, QStringLiteral("the contest end time"), kContestEnd);
-        }
+        const ContestWindow first = first_start_window();
+        const auto put_date = [&](QDateEdit* field, const std::optional<Timestamp>& date,
+                                  bool unreadable, Timestamp first_value, const QString& what) {
+            if (unreadable || !show_date(field, date, what, errors)) {
+                field->setDate(to_qdate(first_value));
+                mark_unconfirmed(field, what);
+            }
+        };
+        const auto put_time = [&](QTimeEdit* field, const std::optional<Timestamp>& time,
+                                  bool unreadable, Timestamp first_value, const QString& what) {
+            field->setTime(to_qtime(unreadable || !time ? first_value : *time));
+            if (unreadable || !time) {
+                mark_unconfirmed(field, what);
+            }
+        };
+        put_date(ui->ContestStartDate, stored.start_date, stored.start_date_unread, first.start,
+                 QStringLiteral("contest start date"));
+        put_time(ui->ContestStartTime, stored.start_time, stored.start_time_unread, first.start,
+                 QStringLiteral("contest start time"));
+        put_date(ui->ContestEndDate, stored.end_date, stored.end_date_unread, first.end,
+                 QStringLiteral("contest end date"));
+        put_time(ui->ContestEndTime, stored.end_time, stored.end_time_unread, first.end,
+                 QStringLiteral("contest end time"));
         if (stored.mixw_log) {
             ui->MixWlog->setText(text_of(*stored.mixw_log));
         } else {
@@ -219,13 +223,49 @@ void TSettings::mark_unread(QWidget* field, const QString& what, const char* sto
     const auto set = [this, field] { field_set(field); };
     if (auto* count = qobject_cast<QSpinBox*>(field)) {
         connect(count, &QSpinBox::valueChanged, this, set);
-    } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
-        connect(date, &QDateEdit::dateChanged, this, set);
-    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
-        connect(time, &QTimeEdit::timeChanged, this, set);
     } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
         connect(line, &QLineEdit::textChanged, this, set);
     }
+}
+
+void TSettings::mark_unconfirmed(QWidget* field, const QString& what) {
+    unconfirmed.push_back({field, what, nullptr});
+    field->setProperty("unconfirmed", true);
+    field->setToolTip(QStringLiteral("The stored value could not be read: this is the value of a "
+                                     "first start. Change it, or Save to confirm it."));
+    QPalette marked = field->palette();
+    marked.setColor(QPalette::Base, kMarked);
+    field->setPalette(marked);
+    show_unconfirmed_note();
+    // Any change the operator makes confirms the field.
+    const auto set = [this, field] { field_confirmed(field); };
+    if (auto* date = qobject_cast<QDateEdit*>(field)) {
+        connect(date, &QDateEdit::dateChanged, this, set);
+    } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
+        connect(time, &QTimeEdit::timeChanged, this, set);
+    }
+}
+
+void TSettings::show_unconfirmed_note() {
+    // The note stands in the contest group's caption, above the marked
+    // fields, where the fixed form has room for it.
+    ui->GroupBox1->setTitle(unconfirmed.empty()
+                                ? QStringLiteral("Contest")
+                                : QStringLiteral("Contest - marked values could not be read: "
+                                                 "check them"));
+}
+
+void TSettings::field_confirmed(QWidget* field) {
+    const auto at = std::find_if(unconfirmed.begin(), unconfirmed.end(),
+                                 [field](const UnreadField& u) { return u.field == field; });
+    if (at == unconfirmed.end()) {
+        return;
+    }
+    unconfirmed.erase(at);
+    field->setProperty("unconfirmed", false);
+    field->setToolTip(QString());
+    field->setPalette(QPalette());
+    show_unconfirmed_note();
 }
 
 void TSettings::field_set(QWidget* field) {
@@ -250,7 +290,23 @@ void TSettings::btnSaveClick() {
                                    "be read.")
                         .arg(unread.front().what, QString::fromUtf8(unread.front().stored)),
                     QStringLiteral("Error"), kMbIconError);
+        unread.front().field->setFocus();
         return;
+    }
+    // Nor one shown in place of an unreadable one, unless the operator says so.
+    if (!unconfirmed.empty()) {
+        QStringList whats;
+        for (const UnreadField& u : unconfirmed) {
+            whats << u.what;
+        }
+        if (message_box(QStringLiteral("The stored %1 could not be read; the marked fields show "
+                                       "the values of a first start.\n\nSave them as shown?")
+                            .arg(whats.join(QStringLiteral(", "))),
+                        QStringLiteral("Confirm"),
+                        kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
+            unconfirmed.front().field->setFocus();
+            return;
+        }
     }
     SettingsForm form;
     form.qso_count = ui->QSOCount->value();
@@ -262,6 +318,17 @@ void TSettings::btnSaveClick() {
     form.window_title = ui->MixWWindowTitle->text().toStdString();
     if (const std::optional<std::string> error = settings_form_error(form)) {
         message_box(text_of(*error), QStringLiteral("Error"), kMbIconError);
+        // The focus goes to the field the message names.
+        const QString text = text_of(*error);
+        QWidget* named = ui->QSOCount;
+        if (text.contains(QStringLiteral("date"))) {
+            named = ui->ContestEndDate;
+        } else if (text.contains(QStringLiteral("log"))) {
+            named = ui->MixWlog;
+        } else if (text.contains(QStringLiteral("title"))) {
+            named = ui->MixWWindowTitle;
+        }
+        named->setFocus();
         return;
     }
     save_settings_form(form);
@@ -275,7 +342,8 @@ void TSettings::btnCancelClick() {
 void TSettings::FormClose() {
     run_guarded([this] {
         if (message_box(QStringLiteral("Exit without saving settings (if changed)?"),
-                        QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) == kIdYes) {
+                        QStringLiteral("Confirm"),
+                        kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes) {
             btnCancelClick();
         }
     });
@@ -301,11 +369,16 @@ void TSettings::btnResetClick() {
     if (message_box(QStringLiteral("Use this option ONLY when starting a new contest. This "
                                    "will erase all QTCs and list of used QSOs. Do you want to "
                                    "continue?"),
-                    QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) != kIdYes) {
+                    QStringLiteral("Confirm"),
+                    kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
         return;
     }
-    reset_qtc_data();
-    message_box(QStringLiteral("All data removed."), QStringLiteral("Info"), kMbIconInformation);
+    const std::string kept = reset_qtc_data();
+    message_box(QStringLiteral("All data removed. The QTCs and the list of used QSOs are kept "
+                               "in the folder \"%1\", from where they can be moved back by "
+                               "hand.")
+                    .arg(QDir::toNativeSeparators(text_of(kept))),
+                QStringLiteral("Info"), kMbIconInformation);
     count_qtcs();
 }
 

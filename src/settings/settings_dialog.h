@@ -50,19 +50,27 @@ class TSettings : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // A field whose stored value could not be read: it shows nothing and is
-    // marked, and Save refuses, until the operator sets it.
+    // A field whose stored value could not be read. A count, log or title
+    // shows nothing and is marked, and Save refuses, until the operator sets
+    // it; a date or time, see mark_unconfirmed.
     struct UnreadField {
         QWidget* field;
-        QString what;       // "the contest start date"
-        const char* stored; // the stored value's name, "ContestStart"
+        QString what;       // "the number of QSOs", "contest start date"
+        const char* stored; // the stored value's name, "QSOCount"; unused for dates
     };
     void mark_unread(QWidget* field, const QString& what, const char* stored);
     void field_set(QWidget* field);
+    // A date or time field showing the value of a first start in place of a
+    // stored value that could not be read: it is marked, with a note in the
+    // contest group's caption, until the operator changes it or Save confirms it.
+    void mark_unconfirmed(QWidget* field, const QString& what);
+    void field_confirmed(QWidget* field);
+    void show_unconfirmed_note();
 
     std::unique_ptr<Ui::TSettings> ui;
     SettingsSubWindows windows;
     std::vector<UnreadField> unread;
+    std::vector<UnreadField> unconfirmed;
 };
 
 } // namespace nordvane

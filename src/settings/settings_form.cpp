@@ -14,47 +14,104 @@ namespace nordvane {
 namespace {
 
 // Runs one step of the loading; a failure becomes a message naming the value
-// (and the stored text, when there is one) and the step's field stays empty.
+// in plain words (the reader's own words are for the program's developer,
+// not for the operator) and the step's field stays empty.
 template <typename T>
-std::optional<T> try_read(LoadedSettings& out, const char* name, const std::string& stored,
+std::optional<T> try_read(LoadedSettings& out, const char* what, const char* name,
                           const std::function<T()>& step) {
     try {
         return step();
-    } catch (const std::exception& e) {
-        std::string message = "The stored value " + quoted(name);
-        if (!stored.empty()) {
-            message += " (" + stored + ")";
-        }
-        out.errors.push_back(message + " cannot be read: " + e.what());
+    } catch (const std::exception&) {
+        out.errors.push_back("The stored " + std::string(what) + " (" + quoted(name) +
+                             ") could not be read.");
         return std::nullopt;
     }
 }
 
-void load_window(LoadedSettings& out, const char* name, std::optional<Timestamp>& date,
-                 std::optional<Timestamp>& time) {
+template <typename T> std::optional<T> attempt(const std::function<T()>& step) {
+    try {
+        return step();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Splits a first-start timestamp into the date and the time of day the form
+// holds.
+Timestamp date_of(Timestamp t) {
+    DateTimeParts p = split_timestamp(t);
+    p.hour = p.minute = p.second = p.millisecond = 0;
+    return make_timestamp(p);
+}
+Timestamp time_of(Timestamp t) {
+    const DateTimeParts p = split_timestamp(t);
+    return make_timestamp({1899, 12, 30, p.hour, p.minute, 0, 0});
+}
+
+void load_window(LoadedSettings& out, const char* name, const char* what, Timestamp first,
+                 std::optional<Timestamp>& date, std::optional<Timestamp>& time, bool& date_unread,
+                 bool& time_unread) {
     const std::optional<std::string> text =
-        try_read<std::string>(out, name, {}, [name] { return read_reg_string(name); });
-    if (!text) {
+        attempt<std::string>([name] { return read_reg_string(name); });
+    if (text) {
+        const std::vector<std::string> pieces = split(*text, ' ');
+        const std::string date_text = pieces.empty() ? std::string() : pieces[0];
+        const std::string time_text = pieces.size() < 2 ? std::string() : pieces[1];
+        date = attempt<Timestamp>([&] { return parse_date(date_text); });
+        time = attempt<Timestamp>([&] { return parse_time(time_text); });
+    }
+    date_unread = !date.has_value();
+    time_unread = !time.has_value();
+    if (!date_unread && !time_unread) {
         return;
     }
-    const std::vector<std::string> pieces = split(*text, ' ');
-    const std::string date_text = pieces.empty() ? std::string() : pieces[0];
-    const std::string time_text = pieces.size() < 2 ? std::string() : pieces[1];
-    date = try_read<Timestamp>(out, name, *text, [&] { return parse_date(date_text); });
-    time = try_read<Timestamp>(out, name, *text, [&] { return parse_time(time_text); });
+    if (date_unread) {
+        date = date_of(first);
+    }
+    if (time_unread) {
+        time = time_of(first);
+    }
+    out.errors.push_back(unread_window_text(what, name, text.value_or(std::string()), date_unread,
+                                            time_unread, format_date_time_minutes(first)));
 }
 
 } // namespace
 
+ContestWindow first_start_window() {
+    const int year = current_local_year();
+    return {make_timestamp({year, 1, 1, 0, 0, 0, 0}), make_timestamp({year, 12, 31, 23, 59, 0, 0})};
+}
+
+std::string unread_window_text(const std::string& what, const std::string& name,
+                               const std::string& stored, bool date_unread, bool time_unread,
+                               const std::string& shown_text) {
+    const std::vector<std::string> pieces = split(shown_text, ' ');
+    const std::string shown = date_unread && time_unread ? shown_text
+                              : date_unread              ? pieces.front()
+                                                         : pieces.back();
+    const std::string part = date_unread && time_unread ? "its date and time show"
+                             : date_unread              ? "its date shows"
+                                                        : "its time shows";
+    std::string message = "The stored " + what;
+    if (!stored.empty()) {
+        message += " " + quoted(stored);
+    }
+    return message + " (" + quoted(name) + ") could not be read: " + part + " " + shown +
+           ", as on a first start, until you confirm or change it.";
+}
+
 LoadedSettings load_settings_form() {
     LoadedSettings out;
-    out.qso_count =
-        try_read<std::int32_t>(out, kQSOCount, {}, [] { return read_reg_int(kQSOCount); });
-    load_window(out, kContestStart, out.start_date, out.start_time);
-    load_window(out, kContestEnd, out.end_date, out.end_time);
-    out.mixw_log =
-        try_read<std::string>(out, kMixWlog, {}, [] { return read_reg_string(kMixWlog); });
-    out.window_title = try_read<std::string>(out, kMixWWindowTitle, {},
+    out.qso_count = try_read<std::int32_t>(out, "batch size", kQSOCount,
+                                           [] { return read_reg_int(kQSOCount); });
+    const ContestWindow first = first_start_window();
+    load_window(out, kContestStart, "contest start", first.start, out.start_date, out.start_time,
+                out.start_date_unread, out.start_time_unread);
+    load_window(out, kContestEnd, "contest end", first.end, out.end_date, out.end_time,
+                out.end_date_unread, out.end_time_unread);
+    out.mixw_log = try_read<std::string>(out, "MixW log location", kMixWlog,
+                                         [] { return read_reg_string(kMixWlog); });
+    out.window_title = try_read<std::string>(out, "MixW window title", kMixWWindowTitle,
                                              [] { return read_reg_string(kMixWWindowTitle); });
     return out;
 }

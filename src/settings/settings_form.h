@@ -21,9 +21,13 @@ struct SettingsForm {
     std::string window_title;
 };
 
-// What the dialog could read of the stored values. A value that cannot be
-// read or converted stays empty and leaves one message naming it, so the
-// dialog can still open and the configuration be repaired by saving.
+// What the dialog could read of the stored values. A count, log or title
+// that cannot be read stays empty; a contest start or end whose date or time
+// cannot be read gets, for that part, the value a first start writes (see
+// first_start_window) and is marked as unread, so the operator sees an
+// editable value to confirm or change. Each unreadable stored value leaves
+// one message naming it in plain words, so the dialog can still open and the
+// configuration be repaired by saving.
 struct LoadedSettings {
     std::optional<std::int32_t> qso_count;
     std::optional<Timestamp> start_date;
@@ -32,8 +36,28 @@ struct LoadedSettings {
     std::optional<Timestamp> end_time;
     std::optional<std::string> mixw_log;
     std::optional<std::string> window_title;
+    bool start_date_unread = false;
+    bool start_time_unread = false;
+    bool end_date_unread = false;
+    bool end_time_unread = false;
     std::vector<std::string> errors;
 };
+
+// The contest window a first start writes: the current year from its first
+// minute to its last (2026-01-01 00:00 to 2026-12-31 23:59).
+struct ContestWindow {
+    Timestamp start;
+    Timestamp end;
+};
+ContestWindow first_start_window();
+
+// The message for a contest start or end (what: "contest start", name:
+// "ContestStart") whose stored text could not be read whole: date_unread and
+// time_unread tell which part now shows the first start's value shown_text
+// ("2026-01-01 00:00").
+std::string unread_window_text(const std::string& what, const std::string& name,
+                               const std::string& stored, bool date_unread, bool time_unread,
+                               const std::string& shown_text);
 
 // Reads QSOCount, ContestStart, ContestEnd, MixWlog and MixWWindowTitle, in
 // that order, each window text split at blanks into its date and its time.

@@ -1,6 +1,10 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace nordvane {
 namespace {
@@ -39,6 +43,54 @@ TEST(ParseCommandLine, choosesThePathAndPassesTheCallAsTyped) {
     EXPECT_EQ(parse_command_line(V{"/Series"}).mode, StartMode::Series);
     EXPECT_EQ(parse_command_line(V{"--Check"}).mode, StartMode::Check);
     EXPECT_EQ(parse_command_line(V{"-checks"}).mode, StartMode::Unknown);
+    for (const char* help : {"-h", "--help", "-help", "/H", "/?"}) {
+        EXPECT_EQ(parse_command_line(V{help}).mode,
+                  std::string_view(help) == "/?" ? StartMode::Unknown : StartMode::Help)
+            << help;
+    }
+    EXPECT_EQ(parse_command_line(V{"--version"}).mode, StartMode::Version);
+    EXPECT_EQ(parse_command_line(V{"-v"}).mode, StartMode::Unknown);
+}
+
+TEST(UsageText, namesEveryModeWithWhatItDoes) {
+    const std::string usage = usage_text();
+    for (const char* mode :
+         {"(no argument)", "-send [CALL]", "-receive [CALL]", "-series",
+          "-export OUTPUT [HEADER_FILE]", "-check", "-h, --help, -help", "--version"}) {
+        const std::size_t at = usage.find(std::string("\n  ") + mode + " ");
+        ASSERT_NE(at, std::string::npos) << mode;
+        // A description follows on the same line.
+        const std::size_t end = usage.find('\n', at + 1);
+        EXPECT_GT(end - at, std::string(mode).size() + 10) << mode;
+    }
+    EXPECT_EQ(version_text(), "Nordvane 0.1");
+}
+
+TEST(MissingDisplayText, onlyWithoutAnyWayToADisplay) {
+    using Env = std::vector<std::pair<const char*, const char*>>;
+    const std::pair<Env, bool> cases[] = {
+        {{}, true},
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, true},
+        {{{"DISPLAY", ":0"}}, false},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, false},
+        {{{"HOME", "/home/op"}}, true},
+    };
+    for (const auto& [env, missing] : cases) {
+        const auto text = missing_display_text([&env](const char* name) -> const char* {
+            for (const auto& [key, value] : env) {
+                if (std::string_view(key) == name) {
+                    return value;
+                }
+            }
+            return nullptr;
+        });
+        ASSERT_EQ(text.has_value(), missing) << env.size();
+        if (text) {
+            EXPECT_EQ(text->find('\n'), std::string::npos) << *text;
+            EXPECT_NE(text->find("DISPLAY"), std::string::npos) << *text;
+        }
+    }
 }
 
 TEST(UnknownArgumentText, namesTheArgumentAndEveryWayToStart) {

@@ -186,7 +186,8 @@ def series_opens(desktop):
 
 
 def from_a_command_prompt(env, data, folder):
-    """-check and -export from cmd: messages on the console, exit statuses,
+    """-check, -export, the usage and the version from cmd: messages on the
+    console, exit statuses,
     and the Cabrillo log against the Linux program's on a copy of the same
     contest."""
     # The batches were saved just now; the contest was in 2025.
@@ -211,6 +212,15 @@ def from_a_command_prompt(env, data, folder):
     # Unknown option: the usage error on the console, status 2.
     bad = wine(env, "cmd", "/c", NORDVANE, "-check", "extra")
     check(bad.returncode != 0, "-check with an extra argument: status 0")
+    # The usage and the version reach the console too, with status 0.
+    version = wine(env, "cmd", "/c", NORDVANE, "--version")
+    check(version.returncode == 0 and version.stdout == b"Nordvane 0.1\r\n",
+          "--version: status %d, %r" % (version.returncode, version.stdout))
+    for flag in ("-h", "--help", "/help"):
+        usage = wine(env, "cmd", "/c", NORDVANE, flag)
+        check(usage.returncode == 0 and usage.stdout.startswith(b"Usage: nordvane") and
+              b"-receive [CALL]" in usage.stdout,
+              "%s: status %d, %r" % (flag, usage.returncode, usage.stdout[:200]))
 
     if not LINUX_NORDVANE:
         return

@@ -230,7 +230,8 @@ TEST(CheckCommand, failuresAndUsageExitWithTwo) {
     std::ostringstream err;
     EXPECT_EQ(run_check_command({"-check"}, out, err), 2);
     EXPECT_EQ(err.str(), "Nordvane is not configured.\n");
-    EXPECT_TRUE(data_folders_exist());
+    // A check is no start: a machine never configured is left as it is.
+    EXPECT_FALSE(data_folders_exist());
 
     env.configure(from_path(env.root() / "missing.log"));
     std::ostringstream err2;

@@ -175,17 +175,18 @@ class SaveLogDialogTest : public QObject {
         dialog.show();
         memo(dialog)->clear();
         press_save(dialog);
-        QCOMPARE(boxes.shown().size(), std::size_t{2});
-        QCOMPARE(boxes.shown()[0].text, QString::fromUtf8(kCbrLeftoversText));
+        // One box: the closing text, then the findings.
+        QVERIFY2(boxes.shown().size() == 1, qPrintable(boxes.texts().join("\n----\n")));
+        const QStringList listed = boxes.shown()[0].text.split(QLatin1Char('\n'));
+        QCOMPARE(listed.size(), 24);
+        QCOMPARE(listed[0], QString::fromUtf8(kCbrLeftoversText));
+        QCOMPARE(listed[1], QString());
+        QCOMPARE(listed[2], QStringLiteral("A log checker will question the stored QTCs:"));
+        QCOMPARE(listed[3], QString::fromStdString(findings[0]));
+        QCOMPARE(listed[22], QString::fromStdString(findings[19]));
+        QCOMPARE(listed[23], QStringLiteral("... and 2 more findings."));
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Info"));
         QCOMPARE(boxes.shown()[0].flags, 48);
-        const QStringList listed = boxes.shown()[1].text.split(QLatin1Char('\n'));
-        QCOMPARE(listed.size(), 22);
-        QCOMPARE(listed[1], QString::fromStdString(findings[0]));
-        QCOMPARE(listed[20], QString::fromStdString(findings[19]));
-        QCOMPARE(listed[21], QStringLiteral("... and 2 more findings."));
-        QCOMPARE(boxes.shown()[1].caption, QStringLiteral("Info"));
-        QCOMPARE(boxes.shown()[1].flags, 48);
         QVERIFY(!dialog.isVisible());
         const std::vector<std::string> lines = read_lines(from_path(out));
         QCOMPARE(lines.front().substr(0, 5), std::string("QSO: "));

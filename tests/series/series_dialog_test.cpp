@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -362,6 +363,136 @@ class SeriesDialogTest : public QObject {
         env.click("btnClose");
         QVERIFY(env.boxes.shown().empty());
         QVERIFY(app_end_requested());
+    }
+
+    // Every action from the keyboard: the keys the buttons show, Alt+1..Alt+0
+    // for the lines, Escape as Close; Tab runs top to bottom and leaves out
+    // the per-line button the digit keys reach.
+    void keysRunTheWindow() {
+        Env env;
+        env.place_batches();
+        TSeries& dialog = env.open();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(env.get<QTableView>("batches")->model()->headerData(6, Qt::Horizontal),
+                 QVariant(QStringLiteral("Note")));
+
+        env.select(2); // a sent batch: Save and Undo are hidden
+        QStringList chain;
+        QWidget* w = env.get<QWidget>("Filter");
+        do {
+            if (w->focusPolicy() & Qt::TabFocus && w->isVisible() &&
+                !chain.contains(w->objectName()) && !w->objectName().isEmpty() &&
+                w->objectName() != "qt_scrollarea_viewport") {
+                chain << w->objectName();
+            }
+            w = w->nextInFocusChain();
+        } while (w != env.get<QWidget>("Filter"));
+        QCOMPARE(chain, (QStringList{"Filter", "batches", "lines", "btnSendAgain", "btnClose"}));
+
+        // What the buttons send, to compare with the keys.
+        env.select(2); // Sent 002_Q2XYZ, one line
+        env.click("btnSendAgain");
+        const QString again = env.message();
+        env.select(4); // Sent 001_Q1ABC, two lines
+        env.get<QTableWidget>("lines")->setCurrentCell(1, 0);
+        env.click("btnSendLine");
+        const QString line_two = env.message();
+        QVERIFY(line_two.startsWith(QStringLiteral("*** #2: ")));
+        fs::remove(env.data("message.txt"));
+        env.get<QTableWidget>("lines")->setCurrentCell(0, 0);
+
+        struct Case {
+            const char* what;
+            int select; // batch row to show first
+            Qt::Key key;
+            QString message;  // message.txt afterwards; empty: none written
+            int current_line; // the line table's current row afterwards
+        };
+        const Case cases[] = {
+            {"Alt+A sends the sent batch again", 2, Qt::Key_A, again, 0},
+            {"Alt+3 past the last line sends nothing", 4, Qt::Key_3, QString(), 0},
+            {"Alt+0 (line 10) past the last line sends nothing", 4, Qt::Key_0, QString(), 0},
+            {"Alt+2 sends line 2 and shows it as current", 4, Qt::Key_2, line_two, 1},
+            {"Alt+1 on a received batch sends nothing", 3, Qt::Key_1, QString(), 0},
+            {"Alt+A on a received batch sends nothing", 3, Qt::Key_A, QString(), 0},
+        };
+        for (const Case& c : cases) {
+            env.select(c.select);
+            QTest::keyClick(&dialog, c.key, Qt::AltModifier);
+            // A button's key clicks it as the mouse would, so that click
+            // comes once the event loop has run.
+            QTRY_VERIFY2((fs::exists(env.data("message.txt")) ? env.message() : QString()) ==
+                                 c.message &&
+                             env.get<QTableWidget>("lines")->currentRow() == c.current_line,
+                         c.what);
+            fs::remove(env.data("message.txt"));
+        }
+
+        QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), env.get<QWidget>("Filter"));
+
+        // A correction: Alt+U undoes it, Alt+S saves it.
+        env.select(3); // Received 001_Q2XYZ
+        QTableWidget* lines = env.get<QTableWidget>("lines");
+        lines->item(0, 2)->setText(QStringLiteral("124"));
+        QTest::keyClick(&dialog, Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(env.lines(), (QStringList{"1512-Q3AB-123", "1514-Q4XX-45"}));
+        lines->item(0, 2)->setText(QStringLiteral("124"));
+        QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(
+            test::slurp(env.data("received/001_Q2XYZ.txt")),
+            join_lines_crlf({"QTC from Q2XYZ", "QTC 3/10", "", "1512-Q3AB-124", "1514-Q4XX-45"}));
+
+        // Escape and Alt+C close, asking first (No by default) when a
+        // correction is pending.
+        lines->item(0, 2)->setText(QStringLiteral("125"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(env.boxes.texts(), QStringList{"Do you want to exit without saving?"});
+        QCOMPARE(env.boxes.shown()[0].flags, kMbYesNo | kMbIconQuestion | kMbDefButton2);
+        QVERIFY(!app_end_requested());
+        QTest::keyClick(&dialog, Qt::Key_U, Qt::AltModifier);
+        QTRY_VERIFY(!env.get<QPushButton>("btnUndo")->isEnabled());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(app_end_requested());
+        // The exit the end queued must not reach the waits below.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        reset_app_end_for_testing();
+        env.boxes.clear();
+        env.open();
+        env.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(env.dialog.get()));
+        // Close ends the program: waiting for the click itself leaves the
+        // exit it queues to the next test's clean-up.
+        QSignalSpy closed(env.get<QPushButton>("btnClose"), &QAbstractButton::clicked);
+        QTest::keyClick(env.dialog.get(), Qt::Key_C, Qt::AltModifier);
+        QVERIFY(closed.wait());
+        QVERIFY(app_end_requested());
+        QVERIFY(env.boxes.shown().empty());
+    }
+
+    // Escape in the window opened from the settings closes it and leaves
+    // the settings.
+    void escapeClosesTheWindowOfTheSettings() {
+        Env env;
+        env.place_batches();
+        TSettings settings(nullptr, settings_sub_windows());
+        settings.show();
+        QPointer<TSeries> seen;
+        bool found = false;
+        QTimer::singleShot(0, &settings, [&] {
+            seen = qobject_cast<TSeries*>(QApplication::activeModalWidget());
+            if (seen != nullptr) {
+                found = true;
+                QTest::keyClick(seen.data(), Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(settings.findChild<QPushButton*>(QStringLiteral("btnSeries")),
+                          Qt::LeftButton);
+        QVERIFY(found);
+        QVERIFY(seen.isNull());
+        QVERIFY(settings.isVisible());
+        QVERIFY(!app_end_requested());
     }
 
     void settingsOpenTheWindowModallyAndCloseLeavesThem() {

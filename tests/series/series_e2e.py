@@ -60,11 +60,8 @@ def series_sends_a_sent_batch_again():
         # Keys pressed while the send still runs are dropped: the operator
         # waits until the buttons look enabled again (Close's face).
         s.wait_send_over(window, (495, 572, 60, 12))
+        # Escape is Close: with no correction pending the program ends.
         s.press(window, "Escape")
-        check(proc.poll() is None, "Escape ended the program")
-        # On from Send again past Send #1 to Close (Save and Undo are not
-        # shown for a sent batch).
-        s.xdotool("key", "--delay", "100", "Tab", "Tab", "space")
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         after = file_tree(s.data)
         del after[os.path.join(s.data, "message.txt")]

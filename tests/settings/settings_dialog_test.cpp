@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "cabrillo/save_log_dialog.h"
 #include "common/text_file.h"
+#include "common/timestamp.h"
 #include "common/version.h"
 #include "gui/app_end.h"
 #include "gui/message_box.h"
@@ -15,15 +16,18 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 using namespace nordvane;
 namespace fs = std::filesystem;
@@ -118,11 +122,11 @@ class SettingsDialogTest : public QObject {
             QVERIFY(field<QDateEdit>(dialog, name)->calendarPopup());
             QCOMPARE(field<QDateEdit>(dialog, name)->displayFormat(), QStringLiteral("yyyy-MM-dd"));
         }
-        const QStringList order = {"ContestStartDate", "ContestEndDate", "ContestStartTime",
-                                   "ContestEndTime",   "QSOCount",       "btnSave",
-                                   "btnCancel",        "MixWlog",        "BrowseMixWlog",
-                                   "MixWWindowTitle",  "btnSaveCBR",     "btnSeries",
-                                   "btnReset",         "btnAbout"};
+        // Top to bottom, left to right, as the fields stand.
+        const QStringList order = {
+            "ContestStartDate", "ContestStartTime", "ContestEndDate", "ContestEndTime", "MixWlog",
+            "BrowseMixWlog",    "MixWWindowTitle",  "QSOCount",       "btnSaveCBR",     "btnSeries",
+            "btnReset",         "btnAbout",         "btnSave",        "btnCancel"};
         QStringList chain;
         QWidget* w = field<QWidget>(dialog, "ContestStartDate");
         do {
@@ -202,6 +206,11 @@ class SettingsDialogTest : public QObject {
             QCOMPARE(boxes.shown()[0].flags, 16);
             QVERIFY(!app_end_requested());
             QCOMPARE(settings_bytes(), before);
+            // The operator types on in the field the message names.
+            const char* named = error.contains("date")  ? "ContestEndDate"
+                                : error.contains("log") ? "MixWlog"
+                                                        : "MixWWindowTitle";
+            QCOMPARE(dialog.focusWidget(), field<QWidget>(dialog, named));
         }
     }
 
@@ -244,7 +253,8 @@ class SettingsDialogTest : public QObject {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(boxes.texts(), (QStringList{kCloseQuestion, kCloseQuestion}));
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Confirm"));
-        QCOMPARE(boxes.shown()[0].flags, 36);
+        QCOMPARE(boxes.shown()[0].flags, 36 + kMbDefButton2);
+        QCOMPARE(boxes.shown()[1].flags, 36 + kMbDefButton2);
         QVERIFY(dialog.isVisible());
         QCOMPARE(field<QLineEdit>(dialog, "MixWWindowTitle")->text(), QStringLiteral("edited"));
         QVERIFY(!app_end_requested());
@@ -276,8 +286,10 @@ class SettingsDialogTest : public QObject {
         click(dialog, "btnReset");
         QCOMPARE(boxes.texts(), QStringList{kResetQuestion});
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Confirm"));
-        QCOMPARE(boxes.shown()[0].flags, 36);
+        // Erasing a contest's batches is not what Enter does.
+        QCOMPARE(boxes.shown()[0].flags, 36 + kMbDefButton2);
         QVERIFY(fs::exists(env->data() / "sent" / "001_A.txt"));
+        QVERIFY(!fs::exists(env->data() / "reset"));
         QVERIFY(fs::exists(env->data() / "received" / "used" / "001_B.txt"));
         QCOMPARE(test::slurp(env->data() / "used.log"), std::string("raw line\r\n"));
         QVERIFY(!app_end_requested());
@@ -299,7 +311,18 @@ class SettingsDialogTest : public QObject {
         const std::string before = settings_bytes();
         boxes.answer(kIdYes);
         click(dialog, "btnReset");
-        QCOMPARE(boxes.texts(), (QStringList{kResetQuestion, "All data removed."}));
+        QCOMPARE(boxes.shown().size(), std::size_t(2));
+        QCOMPARE(boxes.shown()[0].text, QString(kResetQuestion));
+        // The answer names the folder that keeps the old contest.
+        const fs::path resets = env->data() / "reset";
+        QCOMPARE(std::distance(fs::directory_iterator(resets), fs::directory_iterator()), 1);
+        const fs::path kept = fs::directory_iterator(resets)->path();
+        QCOMPARE(boxes.shown()[1].text,
+                 QStringLiteral("All data removed. The QTCs and the list of used QSOs are kept "
+                                "in the folder \"%1\", from where they can be moved back by hand.")
+                     .arg(QDir::toNativeSeparators(QString::fromStdString(from_path(kept)))));
+        QVERIFY(fs::exists(kept / "sent" / "used" / "007_G.txt"));
+        QCOMPARE(test::slurp(kept / "used.log"), std::string("raw line\r\n"));
         QCOMPARE(boxes.shown()[1].caption, QStringLiteral("Info"));
         QCOMPARE(boxes.shown()[1].flags, 64);
         QCOMPARE(field<QLabel>(dialog, "QTCs")->text(),
@@ -332,7 +355,7 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(read_reg_int(kQSOCount), 12);
     }
 
-    // Each stored value unreadable in turn: its fields open blank and
+    // Each stored count, log or title unreadable in turn: its field opens blank and
     // marked, Save refuses and names the first field still unset, and once
     // the operator has set them all Save writes them with the values that
     // were read unchanged.
@@ -344,15 +367,6 @@ class SettingsDialogTest : public QObject {
 
         QTest::newRow("QSOCount") << "QSOCount"
                                   << "10" << QStringList{"QSOCount"} << "int:9";
-        QTest::newRow("ContestStart")
-            << "ContestStart"
-            << "soon" << QStringList{"ContestStartDate", "ContestStartTime"} << "2025-06-13 17:00";
-        QTest::newRow("ContestStart time only")
-            << "ContestStart"
-            << "2025-06-14 25:99" << QStringList{"ContestStartTime"} << "2025-06-14 17:00";
-        QTest::newRow("ContestEnd")
-            << "ContestEnd"
-            << "int:3" << QStringList{"ContestEndDate", "ContestEndTime"} << "2025-06-17 17:00";
         QTest::newRow("MixWlog") << "MixWlog"
                                  << "int:1" << QStringList{"MixWlog"} << "log";
         QTest::newRow("MixWWindowTitle") << "MixWWindowTitle"
@@ -445,6 +459,215 @@ class SettingsDialogTest : public QObject {
                                          : read_reg_string(key.c_str());
             QCOMPARE(have, want);
         }
+    }
+
+    // An unreadable contest date or time shows the value a first start
+    // writes, editable and marked with a note, until the operator changes it
+    // or confirms it at Save; the start-up box names the value once, in
+    // plain words.
+    void unreadableDateOrTimeShowsTheFirstStartValueUntilConfirmed_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");     // "int:N" or the text
+        QTest::addColumn<QStringList>("marked"); // the fields shown from the first start
+        QTest::addColumn<QString>("shown");      // what they show, date and time
+        QTest::addColumn<QString>("change");     // the field the operator changes, or ""
+        QTest::addColumn<QString>("written");    // what Save then writes
+        QTest::newRow("start, no date at all")
+            << "ContestStart"
+            << "not a date" << QStringList{"ContestStartDate", "ContestStartTime"}
+            << "2025-01-01 00:00"
+            << "ContestStartDate"
+            << "2025-06-13 00:00";
+        QTest::newRow("start time only")
+            << "ContestStart"
+            << "2025-06-14 25:99" << QStringList{"ContestStartTime"} << "2025-06-14 00:00"
+            << ""
+            << "2025-06-14 00:00";
+        QTest::newRow("end, not a text")
+            << "ContestEnd"
+            << "int:3" << QStringList{"ContestEndDate", "ContestEndTime"} << "2025-12-31 23:59"
+            << "ContestEndTime"
+            << "2025-12-31 17:00";
+    }
+    void unreadableDateOrTimeShowsTheFirstStartValueUntilConfirmed() {
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, marked);
+        QFETCH(QString, shown);
+        QFETCH(QString, change);
+        QFETCH(QString, written);
+        set_current_year_for_testing(2025);
+        const std::string name = value.toStdString();
+        if (stored.startsWith("int:")) {
+            write_reg_int(name.c_str(), stored.mid(4).toInt());
+        } else {
+            write_reg_string(name.c_str(), stored.toStdString());
+        }
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
+        set_current_year_for_testing(std::nullopt);
+        dialog.show();
+        QCOMPARE(boxes.shown().size(), std::size_t(1));
+        const QString box = boxes.shown()[0].text;
+        QCOMPARE(box.count(value), 1);
+        QVERIFY2(!box.contains("invalid") && !box.contains("specification"), qPrintable(box));
+        const QString prefix = value == "ContestStart" ? "ContestStart" : "ContestEnd";
+        const auto* date = field<QDateEdit>(dialog, qPrintable(prefix + "Date"));
+        const auto* time = field<QTimeEdit>(dialog, qPrintable(prefix + "Time"));
+        QCOMPARE(date->text() + ' ' + time->text(), shown);
+        for (const QString& name : {prefix + "Date", prefix + "Time"}) {
+            QWidget* control = field<QWidget>(dialog, qPrintable(name));
+            QCOMPARE(control->property("unconfirmed").toBool(), marked.contains(name));
+            QVERIFY(control->isEnabled());
+        }
+        // The note stands in the contest group's caption, whole.
+        const auto* group = field<QGroupBox>(dialog, "GroupBox1");
+        const QString note =
+            QStringLiteral("Contest - marked values could not be read: check them");
+        QCOMPARE(group->title(), note);
+        QVERIFY(group->fontMetrics().horizontalAdvance(note) + 16 < group->width());
+        const std::string before = settings_bytes();
+
+        // Save asks; No (the default) keeps everything and goes to the field.
+        click(dialog, "btnSave");
+        QCOMPARE(boxes.shown().size(), std::size_t(2));
+        QVERIFY(boxes.shown()[1].text.endsWith("Save them as shown?"));
+        QCOMPARE(boxes.shown()[1].flags, kMbYesNo | kMbIconQuestion | kMbDefButton2);
+        QCOMPARE(settings_bytes(), before);
+        QVERIFY(!app_end_requested());
+        QCOMPARE(dialog.focusWidget(), field<QWidget>(dialog, qPrintable(marked.front())));
+
+        // A change confirms that field; the rest stay marked.
+        if (!change.isEmpty()) {
+            QWidget* control = field<QWidget>(dialog, qPrintable(change));
+            if (auto* d = qobject_cast<QDateEdit*>(control)) {
+                d->setDate(QDate(2025, 6, 13));
+            } else {
+                qobject_cast<QTimeEdit*>(control)->setTime(QTime(17, 0));
+            }
+            QVERIFY(!control->property("unconfirmed").toBool());
+            marked.removeAll(change);
+        }
+        boxes.clear();
+        if (!marked.isEmpty()) {
+            boxes.answer(kIdYes);
+        }
+        QCOMPARE(group->title(), marked.isEmpty() ? QStringLiteral("Contest") : note);
+        click(dialog, "btnSave");
+        QCOMPARE(boxes.shown().size(), std::size_t(marked.isEmpty() ? 0 : 1));
+        QVERIFY(app_end_requested());
+        QCOMPARE(QString::fromStdString(read_reg_string(name)), written);
+    }
+
+    // Every label and button has its own Alt key; Enter saves, Escape asks
+    // (No by default) before leaving.
+    void keysRunTheDialog_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focus"); // the field that then has the focus, or ""
+        QTest::addColumn<QString>(
+            "opened"); // "export", "series", "reset", "browse", "close", "end"
+        QTest::addColumn<QString>("button"); // the button the key clicks, or ""
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Alt+A start") << int(Qt::Key_A) << alt << "ContestStartDate"
+                                     << ""
+                                     << "";
+        QTest::newRow("Alt+E end") << int(Qt::Key_E) << alt << "ContestEndDate"
+                                   << ""
+                                   << "";
+        QTest::newRow("Alt+L log") << int(Qt::Key_L) << alt << "MixWlog"
+                                   << ""
+                                   << "";
+        QTest::newRow("Alt+W title") << int(Qt::Key_W) << alt << "MixWWindowTitle"
+                                     << ""
+                                     << "";
+        QTest::newRow("Alt+G batch size") << int(Qt::Key_G) << alt << "QSOCount"
+                                          << ""
+                                          << "";
+        QTest::newRow("Alt+B Browse") << int(Qt::Key_B) << alt << ""
+                                      << "browse"
+                                      << "BrowseMixWlog";
+        QTest::newRow("Alt+R Save CBR") << int(Qt::Key_R) << alt << ""
+                                        << "export"
+                                        << "btnSaveCBR";
+        QTest::newRow("Alt+Q Stored QTCs") << int(Qt::Key_Q) << alt << ""
+                                           << "series"
+                                           << "btnSeries";
+        QTest::newRow("Alt+T Reset") << int(Qt::Key_T) << alt << ""
+                                     << "reset"
+                                     << "btnReset";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << ""
+                                << "close"
+                                << "";
+        QTest::newRow("Alt+C Cancel") << int(Qt::Key_C) << alt << ""
+                                      << "end"
+                                      << "btnCancel";
+        QTest::newRow("Alt+S Save") << int(Qt::Key_S) << alt << ""
+                                    << "end"
+                                    << "btnSave";
+        QTest::newRow("Enter saves") << int(Qt::Key_Return) << 0 << ""
+                                     << "end"
+                                     << "";
+    }
+    void keysRunTheDialog() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focus);
+        QFETCH(QString, opened);
+        QFETCH(QString, button);
+        test::ScriptedDesktop boxes;
+        int browsed = 0;
+        boxes.open_file = [&](const QString&, const QString&) {
+            ++browsed;
+            return QString();
+        };
+        QStringList windows;
+        TSettings dialog(nullptr, {[&] { windows << "export"; }, [&] { windows << "series"; }});
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        // Keys go where the operator types, in the window title field.
+        field<QLineEdit>(dialog, "MixWWindowTitle")->setFocus();
+        std::optional<QSignalSpy> clicked;
+        if (!button.isEmpty()) {
+            clicked.emplace(field<QPushButton>(dialog, qPrintable(button)),
+                            &QAbstractButton::clicked);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        // A button's key clicks it as the mouse would, pressed and released
+        // in view, so the click comes once the event loop has run.
+        if (clicked && clicked->isEmpty()) {
+            QVERIFY(clicked->wait());
+        }
+        if (!focus.isEmpty()) {
+            QCOMPARE(QApplication::focusWidget(), field<QWidget>(dialog, qPrintable(focus)));
+        }
+        const int browses = opened == "browse" ? 1 : 0;
+        const QStringList opened_windows =
+            opened == "export" || opened == "series" ? QStringList{opened} : QStringList{};
+        const QStringList texts = opened == "reset"   ? QStringList{kResetQuestion}
+                                  : opened == "close" ? QStringList{kCloseQuestion}
+                                                      : QStringList{};
+        QCOMPARE(browsed, browses);
+        QCOMPARE(windows, opened_windows);
+        QCOMPARE(boxes.texts(), texts);
+        QCOMPARE(app_end_requested(), opened == "end");
+    }
+
+    // The Browse... button keeps 3 px from its group's frame (up to 2 px
+    // wide at the box's edge) and from the log field.
+    void browseClearsItsGroupFrame() {
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
+        dialog.show();
+        auto* browse = field<QPushButton>(dialog, "BrowseMixWlog");
+        const QWidget* group = browse->parentWidget();
+        const int to_frame = (group->width() - 2) - (browse->geometry().right() + 1);
+        QVERIFY2(to_frame >= 3, qPrintable(QStringLiteral("%1 px").arg(to_frame)));
+        const int to_field =
+            browse->x() - (field<QWidget>(dialog, "MixWlog")->geometry().right() + 1);
+        QVERIFY2(to_field >= 3, qPrintable(QStringLiteral("%1 px").arg(to_field)));
     }
 
     void browseFillsTheLogPathAndWritesNothing() {

@@ -55,7 +55,12 @@ def save_without_a_log_is_refused_and_escape_asks_before_ending():
         check(proc.poll() is None, "the program ended after a refused Save")
         s.press(window, "Escape")
         question = s.wait_window("^Confirm$")
-        s.press(question, "Return")  # Yes
+        s.press(question, "Return")  # No, the default: the window stays
+        s.wait_for(lambda: not s.find_windows("^Confirm$"), 10, "the question stayed")
+        check(proc.poll() is None, "Enter on the question ended the program")
+        s.press(window, "Escape")
+        question = s.wait_window("^Confirm$")
+        s.press(question, "y")  # Yes
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         check(read_settings(s) == before, "the settings changed")
 

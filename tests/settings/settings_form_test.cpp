@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace nordvane {
 namespace {
@@ -45,29 +48,62 @@ TEST_F(SettingsFormTest, loadReadsTheFiveValues) {
     EXPECT_EQ(s.window_title, "MixW 4");
 }
 
-// A value that cannot be converted leaves its field empty and one message
-// naming it; everything else is still read.
-TEST_F(SettingsFormTest, unreadableValuesAreNamedAndTheRestIsRead) {
+// A count, log or title that cannot be read leaves its field empty; a
+// contest date or time that cannot be read gets the first start's value,
+// marked. Each unreadable value is named once, in plain words, without the
+// reader's own words; everything else is still read.
+TEST_F(SettingsFormTest, unreadableValuesAreNamedOnceAndTheRestIsRead) {
+    set_current_year_for_testing(2026);
     env.configure(log(), "2025-13-01 18:30", "2025-06-14", 7, "MixW");
     write_reg_string(kQSOCount, "10");
     write_reg_int(kMixWlog, 3);
     const LoadedSettings s = load_settings_form();
-    ASSERT_EQ(s.errors.size(), 4u);
-    EXPECT_EQ(s.errors[0],
-              "The stored value \"QSOCount\" cannot be read: Invalid registry data type: "
-              "\"QSOCount\"");
-    EXPECT_EQ(s.errors[1], "The stored value \"ContestStart\" (2025-13-01 18:30) cannot be read: "
-                           "2025-13-1 is not a valid date specification");
-    EXPECT_EQ(s.errors[2], "The stored value \"ContestEnd\" (2025-06-14) cannot be read: \"\" is "
-                           "an invalid integer");
-    EXPECT_NE(s.errors[3].find("\"MixWlog\""), std::string::npos);
+    set_current_year_for_testing(std::nullopt);
+    EXPECT_EQ(s.errors,
+              (std::vector<std::string>{
+                  "The stored batch size (\"QSOCount\") could not be read.",
+                  "The stored contest start \"2025-13-01 18:30\" (\"ContestStart\") could not be "
+                  "read: its date shows 2026-01-01, as on a first start, until you confirm or "
+                  "change it.",
+                  "The stored contest end \"2025-06-14\" (\"ContestEnd\") could not be read: its "
+                  "time shows 23:59, as on a first start, until you confirm or change it.",
+                  "The stored MixW log location (\"MixWlog\") could not be read.",
+              }));
     EXPECT_FALSE(s.qso_count);
-    EXPECT_FALSE(s.start_date);
+    EXPECT_EQ(s.start_date, at(2026, 1, 1));
+    EXPECT_TRUE(s.start_date_unread);
     EXPECT_EQ(s.start_time, clock(18, 30));
+    EXPECT_FALSE(s.start_time_unread);
     EXPECT_EQ(s.end_date, at(2025, 6, 14));
-    EXPECT_FALSE(s.end_time);
+    EXPECT_FALSE(s.end_date_unread);
+    EXPECT_EQ(s.end_time, clock(23, 59));
+    EXPECT_TRUE(s.end_time_unread);
     EXPECT_FALSE(s.mixw_log);
     EXPECT_EQ(s.window_title, "MixW");
+}
+
+// A window value that is no text at all, or no date and time, is one
+// message naming it once, with both parts from the first start.
+TEST_F(SettingsFormTest, aWholeUnreadableWindowIsOneMessage) {
+    set_current_year_for_testing(2026);
+    env.configure(log(), "not a date", "2025-06-14 18:00", 7, "MixW");
+    write_reg_int(kContestEnd, 3);
+    const LoadedSettings s = load_settings_form();
+    set_current_year_for_testing(std::nullopt);
+    EXPECT_EQ(s.errors,
+              (std::vector<std::string>{
+                  "The stored contest start \"not a date\" (\"ContestStart\") could not be read: "
+                  "its date and time show 2026-01-01 00:00, as on a first start, until you "
+                  "confirm or change it.",
+                  "The stored contest end (\"ContestEnd\") could not be read: its date and time "
+                  "show 2026-12-31 23:59, as on a first start, until you confirm or change it.",
+              }));
+    EXPECT_EQ(s.start_date, at(2026, 1, 1));
+    EXPECT_EQ(s.start_time, clock(0, 0));
+    EXPECT_EQ(s.end_date, at(2026, 12, 31));
+    EXPECT_EQ(s.end_time, clock(23, 59));
+    EXPECT_TRUE(s.start_date_unread && s.start_time_unread && s.end_date_unread &&
+                s.end_time_unread);
 }
 
 TEST_F(SettingsFormTest, checksRunInOrderAndTheFirstFailureIsReported) {
