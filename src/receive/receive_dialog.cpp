@@ -5,6 +5,7 @@
 #include "gui/app_end.h"
 #include "gui/line_edit_modes.h"
 #include "gui/message_box.h"
+#include "gui/sending_look.h"
 #include "mixw/bridge.h"
 #include "receive/qtc_paste.h"
 #include "store/data_store.h"
@@ -87,14 +88,14 @@ TReceive::TReceive(QWidget* owner, const QString& call)
 
     on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
     on_click_guarded(ui->btnCancel, this, [this] { btnCancelClick(); });
-    on_click_guarded(ui->btnAgnHeader, this, [this] { btnAgnHeaderClick(); });
+    on_send_click(ui->btnAgnHeader, this, [this] { btnAgnHeaderClick(); });
     agn = {ui->AGN1, ui->AGN2, ui->AGN3, ui->AGN4, ui->AGN5,
            ui->AGN6, ui->AGN7, ui->AGN8, ui->AGN9, ui->AGN10};
     cfm = {ui->CFM1, ui->CFM2, ui->CFM3, ui->CFM4, ui->CFM5,
            ui->CFM6, ui->CFM7, ui->CFM8, ui->CFM9, ui->CFM10};
     for (int n = 1; n <= kReceivedRows; ++n) {
-        on_click_guarded(agn[n - 1], this, [this, n] { SendAGN(n); });
-        on_click_guarded(cfm[n - 1], this, [this, n] { SendCFM(n); });
+        on_send_click(agn[n - 1], this, [this, n] { SendAGN(n); });
+        on_send_click(cfm[n - 1], this, [this, n] { SendCFM(n); });
         // F2 and F3 reach them from the row's fields; Tab passes them by.
         agn[n - 1]->setFocusPolicy(Qt::ClickFocus);
         cfm[n - 1]->setFocusPolicy(Qt::ClickFocus);

@@ -4,6 +4,7 @@
 #include "gui/app_end.h"
 #include "gui/line_edit_modes.h"
 #include "gui/message_box.h"
+#include "gui/sending_look.h"
 #include "mixw/bridge.h"
 #include "ui_series_dialog.h"
 
@@ -179,8 +180,8 @@ TSeries::TSeries(QWidget* owner, bool ends_program)
             [this] { run_guarded([this] { linesSelect(); }); });
     connect(ui->lines, &QTableWidget::itemChanged, this,
             [this] { run_guarded([this] { linesChange(); }); });
-    on_click_guarded(ui->btnSendAgain, this, [this] { btnSendAgainClick(); });
-    on_click_guarded(ui->btnSendLine, this, [this] { btnSendLineClick(); });
+    on_send_click(ui->btnSendAgain, this, [this] { btnSendAgainClick(); });
+    on_send_click(ui->btnSendLine, this, [this] { btnSendLineClick(); });
     on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
     on_click_guarded(ui->btnUndo, this, [this] { btnUndoClick(); });
     // Alt+1 .. Alt+9 send lines 1 to 9 of the batch shown, Alt+0 line 10, as

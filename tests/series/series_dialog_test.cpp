@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -390,7 +391,14 @@ class SeriesDialogTest : public QObject {
         } while (w != env.get<QWidget>("Filter"));
         QCOMPARE(chain, (QStringList{"Filter", "batches", "lines", "btnSendAgain", "btnClose"}));
 
-        // What the buttons send, to compare with the keys.
+        // What the buttons send, to compare with the keys. The keys follow
+        // the clicks faster than a hand would: a send button drops a second
+        // click within the double-click interval after its send (tested with
+        // the Send window), so that interval is off here.
+        const int double_click = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(0);
+        const auto restore =
+            qScopeGuard([double_click] { QApplication::setDoubleClickInterval(double_click); });
         env.select(2); // Sent 002_Q2XYZ, one line
         env.click("btnSendAgain");
         const QString again = env.message();
