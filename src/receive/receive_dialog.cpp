@@ -105,6 +105,8 @@ TReceive::TReceive(QWidget* owner, const QString& call)
     // F2 asks again for the row holding the focus, F3 confirms it.
     const auto row_key = [this](QKeySequence key, void (TReceive::*send)(int)) {
         auto* shortcut = new QShortcut(key, this);
+        // A key held down sends once, as a click does.
+        shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, [this, send] {
             run_operator_handler([this, send] {
                 if (const int row = FocusedRow(); row >= 0) {

@@ -188,6 +188,7 @@ TSeries::TSeries(QWidget* owner, bool ends_program)
     // the Send #k button does for the line that holds the focus.
     for (int line = 1; line <= 10; ++line) {
         auto* key = new QShortcut(QKeySequence(Qt::ALT | (Qt::Key_0 + line % 10)), this);
+        key->setAutoRepeat(false); // held down, it sends once
         connect(key, &QShortcut::activated, this,
                 [this, line] { run_operator_handler([this, line] { send_line(line); }); });
     }

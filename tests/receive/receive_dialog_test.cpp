@@ -184,6 +184,7 @@ class ReceiveDialogTest : public QObject {
     void otherPastesStayInTheirField();
     void leavingAUtcOfTwoDigitsFillsTheHour();
     void buttonsLookDisabledWhileASendRuns();
+    void heldRequestKeySendsOnce();
 };
 
 void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
@@ -1014,6 +1015,25 @@ void ReceiveDialogTest::buttonsLookDisabledWhileASendRuns() {
     QVERIFY(std::all_of(buttons.begin(), buttons.end(),
                         [](const QPushButton* b) { return b->isEnabled(); }));
     QCOMPARE(dialog.focusWidget(), agn3);
+}
+
+// F2 held down: the keyboard repeats the key, and the request goes out once.
+void ReceiveDialogTest::heldRequestKeySendsOnce() {
+    Env env;
+    TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+    const test::InstalledWindows desktop(windows);
+    env.get("Call3")->setFocus();
+    QWindow* window = dialog.windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier, QString(), true);
+    }
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
+    QCOMPARE(env.message(), QStringLiteral("AGN #3??? AGN #3???\r\n"));
+    QCOMPARE(std::count(windows.log.begin(), windows.log.end(), "SendInput 7B down"), 1);
 }
 
 } // namespace nordvane

@@ -1250,6 +1250,27 @@ void SendDialogTest::oneClickSendsOnce() {
     QCOMPARE(count_sends([&] { env.click("btnSend2"); }), 1);
     QTest::qWait(QApplication::doubleClickInterval() + 1);
     QCOMPARE(count_sends([&] { env.click("btnSend2"); }), 1);
+    QTest::qWait(QApplication::doubleClickInterval() + 1);
+    // Alt+2 held down: the keyboard repeats it, and line 2 goes out once.
+    {
+        test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+        const test::InstalledWindows desktop(windows);
+        const auto chords = [&windows] {
+            return std::count(windows.log.begin(), windows.log.end(),
+                              std::string("SendInput 7B down"));
+        };
+        QWindow* window = send1->window()->windowHandle();
+        qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_2, Qt::AltModifier, "2");
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_2, Qt::AltModifier, "2", true);
+        }
+        qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_2, Qt::AltModifier, "2");
+        // The key presses the button as a click does: down, up a moment later.
+        QTRY_COMPARE(chords(), 1);
+        QTRY_VERIFY(!env.send_button(2)->isDown());
+        QTest::qWait(QApplication::doubleClickInterval() + 1);
+        QCOMPARE(chords(), 1);
+    }
     QCOMPARE(env.message(),
              QStringLiteral("*** #2: 1801-Q1AAB-002 * 1801-Q1AAB-002 * 1801-Q1AAB-002  ***\r\n"));
 }
