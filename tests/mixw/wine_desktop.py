@@ -219,6 +219,26 @@ def run_on_desktop(mode, body, prefix="nordvane-wine-desktop-"):
     print("ok")
 
 
+def run_command(command, env, folder):
+    """Runs command; with --qt-log first, it is a Qt Test program, whose
+    report goes to Windows' debug output when it has no console and so would
+    never reach the test's output: it writes the report to a file instead,
+    printed here once the program has ended."""
+    log = None
+    if command[0] == "--qt-log":
+        log = os.path.join(folder, "qt-test.txt")
+        command = command[1:] + ["-o", windows_path(log) + ",txt"]
+    passed = subprocess.run(command, env=env, timeout=600).returncode == 0
+    if log is not None:
+        try:
+            with open(log, encoding="utf-8", errors="replace") as f:
+                sys.stdout.write(f.read())
+        except OSError as e:
+            print("the Qt Test report could not be read: %s" % e)
+        sys.stdout.flush()
+    return passed
+
+
 def main():
     action, mode = sys.argv[1], sys.argv[2]
 
@@ -226,7 +246,7 @@ def main():
         env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
         env["XDG_DATA_HOME"] = os.path.join(folder, "data")
         if action == "run":
-            return subprocess.run(sys.argv[3:], env=env, timeout=600).returncode == 0
+            return run_command(sys.argv[3:], env, folder)
         global CALLER, SIM
         CALLER, SIM = sys.argv[3], sys.argv[4]
         x11_bridge(folder, env, mode)
