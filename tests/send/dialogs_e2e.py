@@ -144,7 +144,8 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
         line2 = "*** #2: 0917-Q2CD-018 * 0917-Q2CD-018 * 0917-Q2CD-018  ***"
         send_all = ("******  QTC  for  Q1ABC          QTC  1/2  1/2   ***  --   ***  "
                     "0915-Q1AB-017   ***  0917-Q2CD-018  ******")
-        time.sleep(0.5)  # the window manager has placed and focused it
+        if window_manager:
+            s.wait_ready(window, SEND_SAVE)  # openbox has placed and focused it
         # A bouncing button, a fast double click, then one at an operator's
         # pace: each sends once.
         s.xdotool("mousemove", "--window", window, "304", "205")  # Send #1
@@ -202,10 +203,21 @@ def send_without_one_mixw_window_sends_nothing():
         configure(s, [first], [])
         proc = s.start([NORDVANE, "-send", "q1abc"])
         window = s.wait_window("^Nordvane - Send$", proc=proc)
+        s.wait_ready(window, SEND_SAVE)  # openbox has placed and focused it
         message = os.path.join(s.data, "message.txt")
 
-        def send_all_fails(what):
+        # A hand that has read an Error box and pressed Enter clicks again no
+        # sooner than the double-click interval (400 ms) after its last click;
+        # the test clicks as soon as that.
+        last_click = [0.0]
+
+        def click_send_all():
+            time.sleep(max(0.0, last_click[0] + 0.5 - time.monotonic()))
             s.click(window, 304, 147)  # Send ALL
+            last_click[0] = time.monotonic()
+
+        def send_all_fails(what):
+            click_send_all()
             box = s.wait_window("^Error$", proc=proc)
             s.press(box, "Return")
             s.wait_for(lambda: not s.find_windows("^Error$"), 10, "the Error box stayed")
@@ -222,7 +234,7 @@ def send_without_one_mixw_window_sends_nothing():
         other.kill()
         other.wait()
         s.wait_for(lambda: not s.find_windows("^less "), 10, "the second window stayed")
-        s.click(window, 304, 147)  # Send ALL
+        click_send_all()
         s.wait_for(lambda: os.path.exists(transcript) and "QTC  for  Q1ABC" in read_text(transcript),
                    20, "MixW alone did not transmit")
         proc.kill()

@@ -205,9 +205,15 @@ class Session:
         """Waits until a send from the window is over, as an operator sees it:
         the window has the keyboard back and the button no longer looks
         disabled (while a send runs the window is, and a click is dropped)."""
+        self.wait_ready(window, button, timeout, "the send from window %s did not end" % window)
+
+    def wait_ready(self, window, button, timeout=20, message=None):
+        """Waits until the window takes a click as an operator sees it: it has
+        the keyboard (a window manager has placed and focused it) and the
+        button looks enabled."""
         self.wait_for(lambda: self.xdotool("getwindowfocus") == window and
                       self.looks_enabled(window, button), timeout,
-                      "the send from window %s did not end" % window)
+                      message or "window %s did not get the keyboard" % window)
 
     def window_name(self, window):
         return self.xdotool("getwindowname", window)
