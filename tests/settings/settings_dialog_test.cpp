@@ -510,7 +510,7 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(boxes.shown().size(), std::size_t(1));
         const QString box = boxes.shown()[0].text;
         QCOMPARE(box.count(value), 1);
-        QVERIFY2(!box.contains("invalid") && !box.contains("specification"), qPrintable(box));
+        QVERIFY2(!box.contains("invalid") && !box.contains("is not a valid"), qPrintable(box));
         const QString prefix = value == "ContestStart" ? "ContestStart" : "ContestEnd";
         const auto* date = field<QDateEdit>(dialog, qPrintable(prefix + "Date"));
         const auto* time = field<QTimeEdit>(dialog, qPrintable(prefix + "Time"));
