@@ -5,6 +5,7 @@
 #include "common/text_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -143,14 +144,16 @@ bool look_alike(char a, char b) {
 }
 
 // The order of near calls, best first:
-// 1. a look-alike changed for a letter (see above), the commonest slip of a
-//    decoder and of an ear;
-// 2. any other letter changed: a garbled character keeps the call's length;
-// 3. a letter added, then 4. a letter dropped: a character split in two or
+// 1. one character changed for a look-alike (see above): the commonest slip
+//    of a decoder and of an ear;
+// 2. one character changed for any other: a garbled character keeps the
+//    call's length;
+// 3. one character added, then 4. one dropped: a character split in two or
 //    lost whole is rarer;
-// then, within each, the nearer the end of the call the better: the prefix
-// and the district digit are shared by many stations and expected, the
-// suffix is the station's own and copied once; then alphabetical.
+// within each, the nearer the end of the call the better (the prefix and the
+// district digit are shared by many stations and expected, the suffix is the
+// station's own and copied once), then alphabetical. So HA2OX offers HA2OS,
+// HA2OU (its last letter changed), HA2DX, HA2RX, then HA9OX.
 enum class EditKind { Changed = 0, Added = 1, Dropped = 2 };
 
 struct Rank {
@@ -212,7 +215,9 @@ CheckPartialList CheckPartialList::read(const std::string& path) {
 
 CheckPartialList CheckPartialList::parse(std::string_view text, const std::string& path) {
     CheckPartialList list;
-    list.calls_.reserve(text.size() / 7);
+    list.text_.reserve(text.size());
+    list.starts_.reserve(text.size() / 6 + 1);
+    list.starts_.push_back(0);
     int number = 0;
     for_each_line(text, [&](std::string_view line) {
         ++number;
@@ -220,18 +225,65 @@ CheckPartialList CheckPartialList::parse(std::string_view text, const std::strin
         if (call.empty() || call.front() == '#') {
             return;
         }
-        std::string upper = upper_ascii(call);
-        if (!std::all_of(upper.begin(), upper.end(), is_call_character)) {
-            throw Error("Super Check Partial list " + quoted(path) + " line " +
-                        std::to_string(number) + ": " + quoted(std::string(call)) +
-                        " is not a call (letters, digits and \"/\" only)");
+        for (const char c : call) {
+            const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            if (!is_call_character(upper)) {
+                throw Error("Super Check Partial list " + quoted(path) + " line " +
+                            std::to_string(number) + ": " + quoted(std::string(call)) +
+                            " is not a call (letters, digits and \"/\" only)");
+            }
+            list.text_.push_back(upper);
         }
-        list.calls_.insert(std::move(upper));
+        list.starts_.push_back(list.text_.size());
+        list.longest_ = std::max(list.longest_, call.size());
     });
-    if (list.calls_.empty()) {
+    const std::size_t calls = list.starts_.size() - 1;
+    if (calls == 0) {
         throw Error("Super Check Partial list " + quoted(path) + " holds no calls");
     }
+    std::size_t slots = 1;
+    while (slots < 2 * calls) {
+        slots *= 2;
+    }
+    list.slots_.assign(slots, 0);
+    for (std::size_t i = 0; i < calls; ++i) {
+        list.add(i);
+    }
     return list;
+}
+
+std::string_view CheckPartialList::entry(std::size_t index) const {
+    return std::string_view(text_).substr(starts_[index], starts_[index + 1] - starts_[index]);
+}
+
+void CheckPartialList::add(std::size_t index) {
+    const std::string_view wanted = entry(index);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(wanted)&mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == 0) {
+            slots_[slot] = index + 1;
+            ++count_;
+            return;
+        }
+        if (entry(slots_[slot] - 1) == wanted) {
+            return;
+        }
+    }
+}
+
+bool CheckPartialList::contains(std::string_view wanted) const {
+    if (slots_.empty()) {
+        return false;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(wanted)&mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == 0) {
+            return false;
+        }
+        if (entry(slots_[slot] - 1) == wanted) {
+            return true;
+        }
+    }
 }
 
 CallCheck CheckPartialList::check(std::string_view typed) const {
@@ -241,22 +293,29 @@ CallCheck CheckPartialList::check(std::string_view typed) const {
     }
     const std::optional<Span> home = home_call(call);
     const std::string home_text = home ? call.substr(home->begin, home->size) : std::string();
-    if (calls_.count(call) != 0 || (home && calls_.count(home_text) != 0)) {
+    if (contains(call) || (home && contains(home_text))) {
         return {CallStatus::Known, {}};
     }
 
+    // A text longer than the longest listed call and one letter has no
+    // near calls (a long garble is not tried).
+    const auto may_have_near_calls = [this](const std::string& text) {
+        return text.size() <= longest_ + 1;
+    };
     std::vector<NearCall> found;
-    for_each_edit(call, kCallCharacters, 0, [&](const Rank& rank, const std::string& edited) {
-        if (calls_.count(edited) != 0) {
-            found.push_back({rank, edited});
-        }
-    });
-    if (home) {
+    if (may_have_near_calls(call)) {
+        for_each_edit(call, kCallCharacters, 0, [&](const Rank& rank, const std::string& edited) {
+            if (contains(edited)) {
+                found.push_back({rank, edited});
+            }
+        });
+    }
+    if (home && may_have_near_calls(home_text)) {
         const std::string before = call.substr(0, home->begin);
         const std::string after = call.substr(home->begin + home->size);
         for_each_edit(home_text, kHomeCallCharacters, after.size(),
                       [&](const Rank& rank, const std::string& edited) {
-                          if (calls_.count(edited) != 0) {
+                          if (contains(edited)) {
                               found.push_back({rank, before + edited + after});
                           }
                       });

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace nordvane {
 namespace {
@@ -90,6 +91,8 @@ TEST(CheckPartial, nearCallsComeInTheOrderOfTheCommonestMistakes) {
         // A call reached by more than one edit is offered once.
         {"K1AA\n", "K1A", {"K1AA"}},
         {"5B/G3TXF\nG3TXF\n", "5B/G3TXE", {"5B/G3TXF"}},
+        // One letter longer than the longest listed call.
+        {"K1AR\n", "K1ARX", {"K1AR"}},
     };
     for (const Case& c : cases) {
         const CallCheck check = list_of(c.list).check(c.call);
@@ -101,13 +104,21 @@ TEST(CheckPartial, nearCallsComeInTheOrderOfTheCommonestMistakes) {
 TEST(CheckPartial, readSkipsCommentsBlankLinesAndLineEnds) {
     test::TempEnv env;
     const fs::path file = env.root() / "MASTER.SCP";
-    test::spit(file, "#\r\n# Release 2023.05.02.00\r\n\r\nk1ar\r\n  W1AW \r\n\t\r\nHA2OS");
+    test::spit(file, "#\r\n# Release 2023.05.02.00\r\n\r\nk1ar\r\n  W1AW \r\n\t\r\nK1AR\r\nHA2OS");
     const CheckPartialList list = CheckPartialList::read(from_path(file));
     EXPECT_EQ(list.size(), 3U);
     for (const char* call : {"K1AR", "W1AW", "HA2OS"}) {
         EXPECT_EQ(list.check(call).status, CallStatus::Known) << call;
     }
     EXPECT_EQ(list.check("# RELEASE 2023.05.02.00").status, CallStatus::Unknown);
+}
+
+TEST(CheckPartial, anEmptyListKnowsNoCall) {
+    const CheckPartialList list;
+    EXPECT_EQ(list.size(), 0U);
+    EXPECT_EQ(list.check("K1AR").status, CallStatus::Unknown);
+    EXPECT_TRUE(list.check("K1AR").near_calls.empty());
+    EXPECT_EQ(list.check("").status, CallStatus::Empty);
 }
 
 TEST(CheckPartial, aListThatCannotBeUsedFailsNamingTheFileAndWhy) {
@@ -149,13 +160,24 @@ TEST(CheckPartial, textsForTheMarkAndTheStatusLine) {
 }
 
 // The list Debian's hamradio-files installs (under Wine: on drive Z:, which
-// is the Linux file system's root).
+// is the Linux file system's root): every call in it is known.
 TEST(CheckPartial, thePackagedListIsFoundAndRead) {
     const CheckPartialList list = CheckPartialList::read(NORDVANE_MASTER_SCP);
-    EXPECT_GT(list.size(), 50000U);
-    for (const char* call : {"W1AW", "K3LR", "5B/G3TXF", "OH0/K3LR/P"}) {
+    std::set<std::string> listed;
+    for (const std::string& line : read_lines(NORDVANE_MASTER_SCP)) {
+        if (!line.empty() && line.front() != '#') {
+            listed.insert(line);
+        }
+    }
+    EXPECT_GT(listed.size(), 50000U);
+    EXPECT_EQ(list.size(), listed.size());
+    for (const std::string& call : listed) {
+        ASSERT_EQ(list.check(call).status, CallStatus::Known) << call;
+    }
+    for (const char* call : {"5B/G3TXF", "OH0/K3LR/P", "w1aw"}) {
         EXPECT_EQ(list.check(call).status, CallStatus::Known) << call;
     }
+    EXPECT_EQ(list.check("K3LR/P/X/Y").status, CallStatus::Unknown);
 }
 
 } // namespace
