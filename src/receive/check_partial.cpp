@@ -62,7 +62,7 @@ std::optional<Span> home_call(std::string_view call) {
 // The look-alikes: the changes a decoder or an ear makes most.
 //
 // CW: the Morse codes are one element apart, either one dit heard as a dah or
-// the other way round (E/T, R/K, and every digit and the next: 1 .---- and
+// the other way round (E/T, R/W, and every digit and the next: 1 .---- and
 // 2 ..---), or one dit or dah more in a run of them (S/H, D/B, M/O).
 std::string_view morse(char c) {
     static constexpr std::string_view kCodes[] = {
