@@ -114,16 +114,16 @@ class BatchListModel : public QAbstractTableModel {
         case NumberColumn:
             return batch.number ? QString::number(*batch.number) : QString();
         case StationColumn:
-            return q(batch.station);
+            return q(batch.station.value_or(std::string()));
         case CountColumn:
             return batch.problem.empty() ? QString::number(batch.qtc_count) : QString();
         case GroupColumn:
-            return q(batch.group);
+            return batch.problem.empty() ? q(batch.group()) : QString();
         case SavedColumn:
             return q(batch.saved_utc);
         case NoteColumn: {
             QStringList notes;
-            if (batch.placed) {
+            if (batch.used) {
                 notes << QStringLiteral("placed");
             }
             if (!batch.problem.empty()) {
@@ -296,9 +296,9 @@ void TSeries::show_lines() {
         ui->header_label->clear();
     } else {
         ui->exchanged_label->setText(
-            batch->station.empty()
+            !batch->station || batch->station->empty()
                 ? QString()
-                : q(qtcs_exchanged_text(batch->station, station_count(batches, batch->station))));
+                : q(qtcs_exchanged_text(*batch->station, station_count(batches, *batch->station))));
         if (!readable) {
             ui->header_label->setText(q(shown_error.empty() ? batch->problem : shown_error));
         } else {
@@ -404,8 +404,7 @@ void TSeries::btnSaveClick() {
     if (batch == nullptr || !pending || shown_lines.size() < 3) {
         return;
     }
-    const std::vector<std::string> header(shown_lines.begin(), shown_lines.begin() + 3);
-    const ReceivedBatchCheck check = check_corrected_batch(header, typed_rows());
+    const ReceivedBatchCheck check = check_corrected_batch(shown_lines, typed_rows());
     if (!check.error.empty()) {
         message_box(q(check.error), QStringLiteral("Error"), kMbIconError);
         return;
