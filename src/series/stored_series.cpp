@@ -163,15 +163,19 @@ std::vector<std::string> read_batch_lines(const SeriesBatch& batch) {
     return read_lines(batch.path);
 }
 
+// Send's rows 0 to n are the batch file's line 3 onward: row 0 is the
+// header's third line, the "--" under the group.
+constexpr std::size_t kRowZero = kBatchHeaderLines - 1;
+
 std::string send_again_text(const SeriesBatch& batch, const std::vector<std::string>& lines) {
     const std::string header =
         checked_line(batch, lines, 0) + "\r\n" + checked_line(batch, lines, 1);
-    checked_line(batch, lines, 2);
-    return send_all_text(header, std::vector<std::string>(lines.begin() + 2, lines.end()));
+    checked_line(batch, lines, kRowZero);
+    return send_all_text(header, std::vector<std::string>(lines.begin() + kRowZero, lines.end()));
 }
 
 std::string send_line_text(const SeriesBatch& batch, const std::vector<std::string>& lines, int k) {
-    return send_qso_text(k, checked_line(batch, lines, static_cast<std::size_t>(k) + 2));
+    return send_qso_text(k, checked_line(batch, lines, static_cast<std::size_t>(k) + kRowZero));
 }
 
 ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& lines,
