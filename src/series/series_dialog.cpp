@@ -289,7 +289,7 @@ void TSeries::show_lines() {
     filling = true;
     ui->lines->setRowCount(0);
     const bool readable = batch != nullptr && batch->problem.empty() && shown_error.empty() &&
-                          shown_lines.size() >= 3;
+                          shown_lines.size() >= kBatchHeaderLines;
     const bool received = readable && batch->kind == BatchKind::Received;
     if (batch == nullptr) {
         ui->exchanged_label->clear();
@@ -304,7 +304,7 @@ void TSeries::show_lines() {
         } else {
             ui->header_label->setText(q(shown_lines[0] + "\n" + shown_lines[1]));
         }
-        const int first = 3;
+        const int first = static_cast<int>(kBatchHeaderLines);
         const int rows = std::max(0, static_cast<int>(shown_lines.size()) - first);
         ui->lines->setRowCount(rows);
         for (int r = 0; r < rows; ++r) {
@@ -340,7 +340,8 @@ void TSeries::linesSelect() {
     const SeriesBatch* batch = shown();
     const int row = ui->lines->currentRow();
     const bool sent = batch != nullptr && batch->kind == BatchKind::Sent &&
-                      batch->problem.empty() && shown_error.empty() && shown_lines.size() >= 3;
+                      batch->problem.empty() && shown_error.empty() &&
+                      shown_lines.size() >= kBatchHeaderLines;
     ui->btnSendLine->setText(QStringLiteral("Send #%1").arg(row >= 0 ? row + 1 : 1));
     ui->btnSendLine->setEnabled(sent && row >= 0);
 }
@@ -401,7 +402,7 @@ void TSeries::send_line(int line) {
 void TSeries::btnSaveClick() {
     SeriesBatch* batch =
         shown_index >= 0 ? &batches[static_cast<std::size_t>(shown_index)] : nullptr;
-    if (batch == nullptr || !pending || shown_lines.size() < 3) {
+    if (batch == nullptr || !pending || shown_lines.size() < kBatchHeaderLines) {
         return;
     }
     const ReceivedBatchCheck check = check_corrected_batch(shown_lines, typed_rows());
