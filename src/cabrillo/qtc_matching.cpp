@@ -191,8 +191,7 @@ std::vector<StoredBatch> QtcMatcher::take_stored_batches() {
                 StoredBatch b;
                 b.placed = batch.placed;
                 b.move_error = std::move(batch.move_error);
-                b.file = std::move(batch.file);
-                b.file.station = call;
+                b.file = std::move(batch.file); // its station is call
                 if (!batch.loaded) {
                     try {
                         b.file.read();

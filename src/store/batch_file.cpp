@@ -128,6 +128,8 @@ void BatchFile::set_lines(std::vector<std::string> lines) {
 void BatchFile::set_text(std::string_view text) {
     header.clear();
     rows.clear();
+    const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    rows.reserve(ends > kBatchHeaderLines ? ends - kBatchHeaderLines + 1 : 0);
     for_each_line(text, [this](std::string_view line) {
         if (header.size() < kBatchHeaderLines) {
             header.emplace_back(line);
