@@ -102,8 +102,7 @@ QtcMatcher::QtcMatcher(bool move_files) : move_files_(move_files) {
 
 void QtcMatcher::index_folder(BatchKind kind) {
     BatchFolder listing = list_whole_batch_folder(kind, false);
-    const std::unordered_set<std::string> taken(listing.lowered_names.begin(),
-                                                listing.lowered_names.end());
+    const std::unordered_set<std::string>& taken = listing.lowered_names;
     for (std::string& name : listing.other_files) {
         others_.push_back(stored_file(kind, std::move(name), false, false));
     }

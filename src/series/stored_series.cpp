@@ -83,12 +83,12 @@ std::vector<SeriesBatch> list_stored_batches() {
 }
 
 void read_batch_contents(SeriesBatch& batch) {
-    if (batch.read) {
+    if (batch.contents_read) {
         return;
     }
-    batch.read = true;
+    batch.contents_read = true;
     try {
-        batch.BatchFile::read();
+        batch.read();
     } catch (const std::exception& failure) {
         batch.problem = failure.what();
         return;

@@ -24,7 +24,7 @@ struct SeriesBatch : BatchFile {
     std::string problem;
     // qtc_count, header, rows and problem hold what the file says once it
     // was read (read_batch_contents); the listing reads no file.
-    bool read = false;
+    bool contents_read = false;
 };
 
 // Every batch file (a name ending in ".txt", any letter case; folders left

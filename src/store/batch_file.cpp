@@ -194,7 +194,7 @@ BatchFolder list_whole_batch_folder(BatchKind kind, bool used) {
     const std::string folder = folder_of(kind, used);
     BatchFolder listing;
     for (FolderEntry& entry : folder_entries(folder, true)) {
-        listing.lowered_names.push_back(lower_ascii(entry.name));
+        listing.lowered_names.insert(lower_ascii(entry.name));
         if (entry.directory) {
             continue;
         }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace nordvane {
@@ -130,7 +131,7 @@ std::vector<BatchFile> list_batch_folder(BatchKind kind, bool used, Times times 
 struct BatchFolder {
     std::vector<BatchFile> batches;
     std::vector<std::string> other_files;
-    std::vector<std::string> lowered_names;
+    std::unordered_set<std::string> lowered_names;
 };
 BatchFolder list_whole_batch_folder(BatchKind kind, bool used);
 
