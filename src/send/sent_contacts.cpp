@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace nordvane {
+
 std::unordered_set<std::string> stored_sent_qtcs() {
     std::unordered_set<std::string> qtcs;
     for (const bool used : {false, true}) {
