@@ -12,10 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool blank(std::string_view text) {
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 std::optional<int> number_of(std::string_view name) {
     const std::size_t underscore = name.find('_');
     if (underscore == 0 || underscore == std::string_view::npos || underscore > 9) {
@@ -78,7 +74,8 @@ QtcRow::QtcRow(std::string text) : text_(std::move(text)) {
 }
 
 bool QtcRow::is_blank() const {
-    return blank(utc()) && blank(call()) && blank(nr());
+    // The three pieces and the dashes between them: nothing but blanks.
+    return summary().find_first_not_of(" -") == std::string_view::npos;
 }
 
 std::string_view BatchFile::title() const {
