@@ -34,7 +34,7 @@ struct OddFile {
     const char* name;
     std::string text;
     bool listed;                      // a batch file: listed, counted, placed, shown
-    const char* station;              // from the name; nullptr: none
+    const char* station;              // of a batch file, from its name; nullptr: none
     std::optional<const char*> group; // the export's group; nothing: no line 2
     std::vector<Row> rows;
 };
@@ -101,7 +101,7 @@ const std::vector<OddFile>& odd_files() {
         {"007_Q2XYZ.doc",
          "QTC from Q2XYZ\r\nQTC 1/1\r\n\r\n1524-Q1EE-5\r\n",
          false,
-         "Q2XYZ",
+         nullptr, // no batch file, so no station
          "1/1",
          {}},
     };
