@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <unordered_set>
 
@@ -106,16 +107,9 @@ void QtcMatcher::index_folder(BatchKind kind) {
     for (std::string& name : listing.other_files) {
         others_.push_back(stored_file(kind, std::move(name), false, false));
     }
-    struct Listed {
-        BatchFile file;
-        std::size_t returned;
-    };
-    std::vector<Listed> files;
-    files.reserve(listing.batches.size());
-    for (BatchFile& file : listing.batches) {
-        files.push_back({std::move(file), kNone});
-    }
     const std::string folder_path = kind_folder_path(kind);
+    std::vector<BatchFile> returning;
+    std::vector<std::size_t> places; // in returned_
     for (BatchFile& file : list_batch_folder(kind, true)) {
         // Returning it would fail when its name is taken in the kind folder.
         // The file system decides whether two names are the same; the
@@ -127,24 +121,33 @@ void QtcMatcher::index_folder(BatchKind kind) {
             continue;
         }
         returned_.push_back({kind, file.name});
-        files.push_back({std::move(file), returned_.size() - 1});
+        places.push_back(returned_.size() - 1);
+        returning.push_back(std::move(file));
     }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const Listed& a, const Listed& b) { return a.file.name < b.file.name; });
 
     Station& station = folder(kind);
-    for (Listed& listed : files) {
-        if (!listed.file.station || !listed.file.time) {
+    const auto add = [this, kind, &station](BatchFile& file, std::size_t returned) {
+        if (!file.station || !file.time) {
             // Never placed: it stays in (or returns to) the kind folder.
-            others_.push_back(stored_file(kind, std::move(listed.file.name), false, false));
-            continue;
+            others_.push_back(stored_file(kind, std::move(file.name), false, false));
+            return;
         }
         Batch batch;
-        batch.time = *listed.file.time;
-        batch.returned = listed.returned;
-        const std::string call = *listed.file.station;
-        batch.file = std::move(listed.file);
-        station[call].push_back(std::move(batch));
+        batch.time = *file.time;
+        batch.returned = returned;
+        std::string call = *file.station;
+        batch.file = std::move(file);
+        station[std::move(call)].push_back(std::move(batch));
+    };
+    // Both listings come sorted by name; they are taken in one order of names.
+    std::vector<BatchFile>& in_kind = listing.batches;
+    for (std::size_t a = 0, b = 0; a < in_kind.size() || b < returning.size();) {
+        if (b == returning.size() || (a < in_kind.size() && in_kind[a].name < returning[b].name)) {
+            add(in_kind[a++], kNone);
+        } else {
+            add(returning[b], places[b]);
+            ++b;
+        }
     }
 }
 

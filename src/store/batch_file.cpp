@@ -46,14 +46,31 @@ BatchFile listed_batch(BatchKind kind, bool used, const std::string& folder, Fol
     return batch;
 }
 
-void sort_by_name(std::vector<BatchFile>& batches) {
-    std::sort(batches.begin(), batches.end(),
-              [](const BatchFile& a, const BatchFile& b) { return a.name < b.name; });
+// The batch files among entries, by the bytes of their names. The entries
+// are sorted before they become batches, which are larger to move.
+std::vector<BatchFile> batches_of(BatchKind kind, bool used, const std::string& folder,
+                                  std::vector<FolderEntry>& entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    std::vector<BatchFile> batches;
+    batches.reserve(entries.size());
+    for (FolderEntry& entry : entries) {
+        batches.push_back(listed_batch(kind, used, folder, std::move(entry)));
+    }
+    return batches;
 }
 
 } // namespace
 
 QtcRow::QtcRow(std::string text) : text_(std::move(text)) {
+    split();
+}
+
+QtcRow::QtcRow(std::string_view text) : text_(text) {
+    split();
+}
+
+void QtcRow::split() {
     const std::string_view line = text_;
     std::size_t at = 0;
     for (std::size_t k = 0; k < 3; ++k) {
@@ -131,7 +148,7 @@ void BatchFile::set_text(std::string_view text) {
         if (header.size() < kBatchHeaderLines) {
             header.emplace_back(line);
         } else {
-            rows.emplace_back(std::string(line));
+            rows.emplace_back(line);
         }
     });
 }
@@ -190,31 +207,29 @@ std::optional<Timestamp> batch_time_of(std::time_t modified) {
 BatchFolder list_whole_batch_folder(BatchKind kind, bool used) {
     const std::string folder = folder_of(kind, used);
     BatchFolder listing;
+    std::vector<FolderEntry> files;
     for (FolderEntry& entry : folder_entries(folder, true)) {
         listing.lowered_names.insert(lower_ascii(entry.name));
         if (entry.directory) {
             continue;
         }
         if (is_batch_file_name(entry.name)) {
-            listing.batches.push_back(listed_batch(kind, used, folder, std::move(entry)));
+            files.push_back(std::move(entry));
         } else {
             listing.other_files.push_back(std::move(entry.name));
         }
     }
-    sort_by_name(listing.batches);
+    listing.batches = batches_of(kind, used, folder, files);
     return listing;
 }
 
 std::vector<BatchFile> list_batch_folder(BatchKind kind, bool used, Times times) {
     const std::string folder = folder_of(kind, used);
-    std::vector<BatchFile> batches;
-    for (FolderEntry& entry : folder_entries(folder, times == Times::Read)) {
-        if (!entry.directory && is_batch_file_name(entry.name)) {
-            batches.push_back(listed_batch(kind, used, folder, std::move(entry)));
-        }
-    }
-    sort_by_name(batches);
-    return batches;
+    std::vector<FolderEntry> entries = folder_entries(folder, times == Times::Read);
+    std::erase_if(entries, [](const FolderEntry& entry) {
+        return entry.directory || !is_batch_file_name(entry.name);
+    });
+    return batches_of(kind, used, folder, entries);
 }
 
 std::vector<BatchFile> list_all_batches(Times times) {

@@ -28,6 +28,7 @@ inline constexpr std::size_t kBatchHeaderLines = 3;
 class QtcRow {
   public:
     explicit QtcRow(std::string text = {});
+    explicit QtcRow(std::string_view text);
 
     const std::string& text() const { return text_; }
     std::string_view utc() const { return piece(0); }
@@ -48,6 +49,7 @@ class QtcRow {
     bool is_blank() const;
 
   private:
+    void split(); // finds the pieces in text_
     std::string_view piece(std::size_t k) const {
         return std::string_view(text_).substr(begin_[k], size_[k]);
     }
