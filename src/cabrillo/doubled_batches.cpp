@@ -1,9 +1,9 @@
 #include "cabrillo/doubled_batches.h"
 
-#include "cabrillo/qtc_matching.h"
 #include "common/error.h"
 #include "common/file_system.h"
 #include "common/text_file.h"
+#include "store/batch_file.h"
 #include "store/data_store.h"
 
 #include <filesystem>
@@ -31,7 +31,7 @@ std::vector<BatchConflict> heal_doubled_batches() {
         const fs::path folder = to_path(kind_folder_path(kind));
         const fs::path used = to_path(used_folder_path(kind));
         bool removed = false;
-        for (const BatchFileEntry& entry : list_batch_files(used_folder_path(kind))) {
+        for (const BatchFile& entry : list_batch_folder(kind, true, Times::Skip)) {
             const fs::path in_kind = folder / to_path(entry.name);
             std::error_code ec;
             if (!fs::is_regular_file(in_kind, ec)) {

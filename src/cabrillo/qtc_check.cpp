@@ -15,15 +15,15 @@
 namespace nordvane {
 namespace {
 
-// The first line of a batch's QTCs (line 4, counted from 1).
-constexpr std::size_t kFirstQtc = 3;
-
 std::string file_label(const StoredBatch& b) {
-    return std::string(kind_folder_name(b.kind)) + "/" + printable(b.name);
+    return std::string(kind_folder_name(b.file.kind)) + "/" + printable(b.file.name);
 }
 
 void append_line_label(std::string& text, const StoredBatch& b, std::size_t index) {
-    text.append(kind_folder_name(b.kind)).append("/").append(printable(b.name)).append(" line ");
+    text.append(kind_folder_name(b.file.kind))
+        .append("/")
+        .append(printable(b.file.name))
+        .append(" line ");
     text.append(std::to_string(index + 1));
 }
 
@@ -72,35 +72,6 @@ std::string_view trim_blanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// UTC, call and number: the first three pieces between '-', as the export
-// reads them; missing ones are empty. text is the line up to the number.
-struct Summary {
-    std::string_view utc;
-    std::string_view call;
-    std::string_view nr;
-    std::string_view text;
-
-    bool empty() const {
-        return trim_blanks(utc).empty() && trim_blanks(call).empty() && trim_blanks(nr).empty();
-    }
-};
-
-Summary split_summary(std::string_view line) {
-    std::string_view pieces[3];
-    std::string_view rest = line;
-    std::size_t end = 0; // of the last piece in line
-    for (std::string_view& piece : pieces) {
-        const std::size_t dash = rest.find('-');
-        piece = rest.substr(0, dash);
-        end = static_cast<std::size_t>(piece.data() - line.data()) + piece.size();
-        if (dash == std::string_view::npos) {
-            break;
-        }
-        rest = rest.substr(dash + 1);
-    }
-    return {pieces[0], pieces[1], pieces[2], line.substr(0, end)};
-}
-
 bool same_ascii_letters(std::string_view a, std::string_view b) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     return a.size() == b.size() &&
@@ -108,32 +79,23 @@ bool same_ascii_letters(std::string_view a, std::string_view b) {
                       [&upper](char x, char y) { return upper(x) == upper(y); });
 }
 
-// n of the group number "k/n" on line 2, as the export takes the group: the
-// first word after "QTC ". Nothing when it has no such form.
-std::optional<int> group_count(const std::vector<std::string>& lines) {
-    if (lines.size() < 2) {
+// n of the group number "k/n" on line 2, as the export takes the group.
+// Nothing when it has no such form.
+std::optional<int> group_count(const BatchFile& batch) {
+    if (!batch.has_group_line()) {
         return std::nullopt;
     }
-    // Every "QTC " removed; as a rule there is one, in front.
-    std::string_view text = lines[1];
-    std::string removed;
-    if (text.rfind("QTC ", 0) == 0 && text.find("QTC ", 1) == std::string_view::npos) {
-        text.remove_prefix(4);
-    } else {
-        removed = replace_all(text, "QTC ", "");
-        text = removed;
-    }
-    const std::string_view group = text.substr(0, text.find(' '));
+    const std::string group = batch.group();
     const std::size_t slash = group.find('/');
-    if (slash == std::string_view::npos || slash == 0) {
+    if (slash == std::string::npos || slash == 0) {
         return std::nullopt;
     }
     const auto digits = [](std::string_view s) {
         return !s.empty() && s.size() <= 6 &&
                std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    const std::string_view n = group.substr(slash + 1);
-    if (!digits(group.substr(0, slash)) || !digits(n)) {
+    const std::string_view n = std::string_view(group).substr(slash + 1);
+    if (!digits(std::string_view(group).substr(0, slash)) || !digits(n)) {
         return std::nullopt;
     }
     return std::stoi(std::string(n));
@@ -154,10 +116,10 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
         batches.push_back(&b);
     }
     std::sort(batches.begin(), batches.end(), [](const StoredBatch* a, const StoredBatch* b) {
-        if (a->kind != b->kind) {
-            return a->kind == BatchKind::Received;
+        if (a->file.kind != b->file.kind) {
+            return a->file.kind == BatchKind::Received;
         }
-        return a->name < b->name;
+        return a->file.name < b->file.name;
     });
 
     std::vector<std::string> findings;
@@ -168,7 +130,7 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
                                ": placed under no contact, so it is not in the log");
         } else if (!b.move_error.empty()) {
             findings.push_back(file_label(b) + ": placed in the log, but not moved into " +
-                               kind_folder_name(b.kind) + "/used: " + b.move_error);
+                               kind_folder_name(b.file.kind) + "/used: " + b.move_error);
         }
     }
 
@@ -185,7 +147,7 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
     std::size_t lines = 0;
     for (const StoredBatch* batch : batches) {
         const StoredBatch& b = *batch;
-        lines += b.kind == BatchKind::Sent ? b.lines.size() : 0;
+        lines += b.file.kind == BatchKind::Sent ? b.file.rows.size() : 0;
     }
     TextNumbers keys(lines);
     key_count.reserve(lines);
@@ -201,47 +163,48 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
             continue;
         }
         const std::optional<std::string> station =
-            b.station.empty() ? batch_file_station(b.name) : b.station;
-        const std::size_t qtcs = b.lines.size() > kFirstQtc ? b.lines.size() - kFirstQtc : 0;
-        const std::optional<int> count = group_count(b.lines);
+            b.file.station ? b.file.station : batch_file_station(b.file.name);
+        const std::vector<QtcRow>& rows = b.file.rows;
+        const std::optional<int> count = group_count(b.file);
         if (!count) {
             findings.push_back(line_label(b, 1) + ": no QTC group number of the form k/n" +
-                               (b.lines.size() < 2 ? " (the file has fewer lines)" : ""));
-        } else if (static_cast<std::size_t>(*count) != qtcs) {
+                               (!b.file.has_group_line() ? " (the file has fewer lines)" : ""));
+        } else if (static_cast<std::size_t>(*count) != rows.size()) {
             findings.push_back(file_label(b) + ": the header counts " + std::to_string(*count) +
-                               " QTCs, the batch holds " + std::to_string(qtcs));
+                               " QTCs, the batch holds " + std::to_string(rows.size()));
         }
 
         std::string placeholders;
         int placeholder_count = 0;
         int real = 0;
-        for (std::size_t i = kFirstQtc; i < b.lines.size(); ++i) {
-            const Summary s = split_summary(b.lines[i]);
-            if (s.empty()) {
-                placeholders += (placeholders.empty() ? "" : ", ") + std::to_string(i + 1);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const QtcRow& row = rows[r];
+            const std::size_t line = kBatchHeaderLines + r; // its place in the file
+            if (row.is_blank()) {
+                placeholders += (placeholders.empty() ? "" : ", ") + std::to_string(line + 1);
                 ++placeholder_count;
                 continue;
             }
             ++real;
-            if (b.kind != BatchKind::Sent) {
-                if (station && same_ascii_letters(trim_blanks(s.call), *station)) {
-                    findings.push_back(line_label(b, i) + ": QTC " + printable(b.lines[i]) +
+            if (b.file.kind != BatchKind::Sent) {
+                if (station && same_ascii_letters(trim_blanks(row.call()), *station)) {
+                    findings.push_back(line_label(b, line) + ": QTC " + printable(row.text()) +
                                        " names the sending station " + printable(*station) +
                                        " itself");
                 }
                 continue;
             }
-            if (station && same_ascii_letters(trim_blanks(s.call), *station)) {
-                findings.push_back(line_label(b, i) + ": QTC " + printable(b.lines[i]) +
+            if (station && same_ascii_letters(trim_blanks(row.call()), *station)) {
+                findings.push_back(line_label(b, line) + ": QTC " + printable(row.text()) +
                                    " reports the contact with " + printable(*station) +
                                    " back to " + printable(*station));
             }
-            const std::uint32_t key = keys.number(s.text);
+            const std::uint32_t key = keys.number(row.summary());
             if (key == key_count.size()) {
                 key_count.push_back(0);
             }
             ++key_count[key];
-            sent.push_back({key, batch_index, static_cast<std::uint32_t>(i)});
+            sent.push_back({key, batch_index, static_cast<std::uint32_t>(line)});
         }
         if (!placeholders.empty()) {
             findings.push_back(file_label(b) +
@@ -250,7 +213,7 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
         }
         if (station) {
             StationCount& c = stations[*station];
-            (b.kind == BatchKind::Sent ? c.sent : c.received) += real;
+            (b.file.kind == BatchKind::Sent ? c.sent : c.received) += real;
         }
     }
 

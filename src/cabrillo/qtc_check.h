@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/batch_file.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 
@@ -12,14 +13,12 @@ namespace nordvane {
 // One file of a kind folder (or of its "used" subfolder) as the check sees it
 // after the batches have been placed under the contacts of the log.
 struct StoredBatch {
-    BatchKind kind = BatchKind::Sent;
-    std::string name;               // the file name alone
-    std::string station;            // of its name (taken from the name when empty)
-    bool batch = true;              // false: no batch file (another extension, no station)
-    bool placed = false;            // its QTC: lines stand under a contact of the log
-    std::string move_error;         // placed, but not moved into "used": the reason
-    std::vector<std::string> lines; // the file's lines
-    std::string read_error;         // why the lines could not be read, if they could not
+    // Kind, name, station (taken from the name when it has none) and lines.
+    BatchFile file;
+    bool batch = true;      // false: no batch file (another extension, no station)
+    bool placed = false;    // its QTC: lines stand under a contact of the log
+    std::string move_error; // placed, but not moved into "used": the reason
+    std::string read_error; // why the lines could not be read, if they could not
 };
 
 // The findings shown by the dialog; the rest are counted.

@@ -1,6 +1,5 @@
 #include "cabrillo/qtc_matching.h"
 
-#include "cabrillo/batch_files.h"
 #include "cabrillo/cabrillo_lines.h"
 #include "common/strings.h"
 #include "common/text_file.h"
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <unordered_set>
 
@@ -16,46 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ends_with_txt(std::string_view name) {
-    return name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".txt";
-}
-
 std::string join_path(const std::string& folder, const std::string& name) {
     return folder + static_cast<char>(fs::path::preferred_separator) + name;
 }
 
-} // namespace
-
-namespace {
-
-// The batch files of a folder sorted by name and, when asked, the names of
-// everything in it with ASCII letters lower-cased and the names of its other
-// files.
-std::vector<BatchFileEntry> list_folder(const std::string& folder,
-                                        std::unordered_set<std::string>* lowered,
-                                        std::vector<std::string>* others = nullptr) {
-    std::vector<BatchFileEntry> files;
-    for (FolderEntry& entry : folder_entries(folder)) {
-        if (lowered != nullptr) {
-            lowered->insert(lower_ascii(entry.name));
-        }
-        if (!entry.directory && !ends_with_txt(entry.name) && others != nullptr) {
-            others->push_back(entry.name);
-        }
-        if (!entry.directory && ends_with_txt(entry.name)) {
-            std::string path = join_path(folder, entry.name);
-            files.push_back({std::move(entry.name), std::move(path)});
-        }
-    }
-    std::sort(files.begin(), files.end(),
-              [](const BatchFileEntry& a, const BatchFileEntry& b) { return a.name < b.name; });
-    return files;
-}
-
 StoredBatch stored_file(BatchKind kind, std::string name, bool batch, bool placed) {
     StoredBatch stored;
-    stored.kind = kind;
-    stored.name = std::move(name);
+    stored.file.kind = kind;
+    stored.file.name = std::move(name);
     stored.batch = batch;
     stored.placed = placed;
     return stored;
@@ -67,10 +35,6 @@ bool is_ascii(std::string_view text) {
 }
 
 } // namespace
-
-std::vector<BatchFileEntry> list_batch_files(const std::string& folder) {
-    return list_folder(folder, nullptr);
-}
 
 std::int32_t distance_seconds(Timestamp a, Timestamp b) {
     const std::int64_t ms = a.ms > b.ms ? a.ms - b.ms : b.ms - a.ms;
@@ -96,40 +60,34 @@ bool is_placeable_batch(const std::vector<std::string>& batch_lines) {
     return batch_lines.size() >= 2;
 }
 
-std::vector<std::string> qtc_to_cbr(const std::vector<std::string>& batch_lines, BatchKind kind,
-                                    const QSO& q) {
+std::vector<std::string> qtc_to_cbr(const BatchFile& batch, BatchKind kind, const QSO& q) {
     std::vector<std::string> result;
-    if (batch_lines.size() < 2) {
+    if (!batch.has_group_line()) {
         return result;
     }
-    const std::string group_line = replace_all(batch_lines[1], "QTC ", "");
-    const std::string_view group = std::string_view(group_line).substr(0, group_line.find(' '));
+    const std::string group = batch.group();
     const bool received = kind == BatchKind::Received;
     const std::string& receiving = received ? q.my_call : q.call;
     const std::string& sending = received ? q.call : q.my_call;
     const std::string prefix = contact_prefix(q);
-    result.reserve(batch_lines.size() - std::min<std::size_t>(batch_lines.size(), 3));
-    for (std::size_t i = 3; i < batch_lines.size(); ++i) {
-        // UTC, call and number: the first three pieces between '-'; missing
-        // ones are empty.
-        std::string_view rest = batch_lines[i];
-        std::string_view pieces[3];
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::size_t dash = rest.find('-');
-            pieces[k] = rest.substr(0, dash);
-            rest = dash == std::string_view::npos ? std::string_view() : rest.substr(dash + 1);
-            if (dash == std::string_view::npos) {
-                break;
-            }
-        }
+    result.reserve(batch.rows.size());
+    for (const QtcRow& row : batch.rows) {
         result.push_back(
-            qtc_line(prefix, {receiving, group, sending, pieces[0], pieces[1], pieces[2]}));
+            qtc_line(prefix, {receiving, group, sending, row.utc(), row.call(), row.nr()}));
     }
     return result;
 }
 
+std::vector<std::string> qtc_to_cbr(const std::vector<std::string>& batch_lines, BatchKind kind,
+                                    const QSO& q) {
+    return qtc_to_cbr(batch_of_lines(batch_lines), kind, q);
+}
+
 std::vector<std::string> qtc_to_cbr(const std::string& path, BatchKind kind, const QSO& q) {
-    return qtc_to_cbr(read_lines(path), kind, q);
+    BatchFile batch;
+    batch.path = path;
+    batch.read();
+    return qtc_to_cbr(batch, kind, q);
 }
 
 FileResult move_batch_file(const std::string& from_folder, const std::string& name,
@@ -144,38 +102,15 @@ QtcMatcher::QtcMatcher(bool move_files) : move_files_(move_files) {
 }
 
 void QtcMatcher::index_folder(BatchKind kind) {
-    struct Listed {
-        BatchFileEntry file;
-        std::size_t returned;
-        std::optional<Timestamp> time;
-    };
-    std::vector<Listed> files;
-    // Lists a folder's files (with their times) at the end of files.
-    const auto take = [&files](const std::string& folder, std::vector<BatchFileEntry> entries,
-                               const std::vector<std::size_t>& returned) {
-        std::vector<std::string> names;
-        names.reserve(entries.size());
-        for (const BatchFileEntry& entry : entries) {
-            names.push_back(entry.name);
-        }
-        std::vector<std::optional<Timestamp>> times = batch_times(folder, names);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            files.push_back(
-                {std::move(entries[i]), returned.empty() ? kNone : returned[i], times[i]});
-        }
-    };
-
-    const std::string folder_path = kind_folder_path(kind);
-    std::unordered_set<std::string> taken; // names in the kind folder, lower-cased
-    std::vector<std::string> others;
-    take(folder_path, list_folder(folder_path, &taken, &others), {});
-    for (std::string& name : others) {
+    BatchFolder listing = list_whole_batch_folder(kind, false);
+    const std::unordered_set<std::string>& taken = listing.lowered_names;
+    for (std::string& name : listing.other_files) {
         others_.push_back(stored_file(kind, std::move(name), false, false));
     }
-
-    std::vector<BatchFileEntry> returning;
-    std::vector<std::size_t> places;
-    for (BatchFileEntry& file : list_batch_files(used_folder_path(kind))) {
+    const std::string folder_path = kind_folder_path(kind);
+    std::vector<BatchFile> returning;
+    std::vector<std::size_t> places; // in returned_
+    for (BatchFile& file : list_batch_folder(kind, true)) {
         // Returning it would fail when its name is taken in the kind folder.
         // The file system decides whether two names are the same; the
         // listing rules out at once the names that cannot be.
@@ -189,24 +124,30 @@ void QtcMatcher::index_folder(BatchKind kind) {
         places.push_back(returned_.size() - 1);
         returning.push_back(std::move(file));
     }
-    take(used_folder_path(kind), std::move(returning), places);
-    std::sort(files.begin(), files.end(),
-              [](const Listed& a, const Listed& b) { return a.file.name < b.file.name; });
 
     Station& station = folder(kind);
-    for (Listed& listed : files) {
-        const std::optional<std::string> call = batch_file_station(listed.file.name);
-        if (!call || !listed.time) {
+    const auto add = [this, kind, &station](BatchFile& file, std::size_t returned) {
+        if (!file.station || !file.time) {
             // Never placed: it stays in (or returns to) the kind folder.
-            others_.push_back(stored_file(kind, std::move(listed.file.name), false, false));
-            continue;
+            others_.push_back(stored_file(kind, std::move(file.name), false, false));
+            return;
         }
         Batch batch;
-        batch.name = std::move(listed.file.name);
-        batch.path = std::move(listed.file.path);
-        batch.time = *listed.time;
-        batch.returned = listed.returned;
-        station[*call].push_back(std::move(batch));
+        batch.time = *file.time;
+        batch.returned = returned;
+        std::string call = *file.station;
+        batch.file = std::move(file);
+        station[std::move(call)].push_back(std::move(batch));
+    };
+    // Both listings come sorted by name; they are taken in one order of names.
+    std::vector<BatchFile>& in_kind = listing.batches;
+    for (std::size_t a = 0, b = 0; a < in_kind.size() || b < returning.size();) {
+        if (b == returning.size() || (a < in_kind.size() && in_kind[a].name < returning[b].name)) {
+            add(in_kind[a++], kNone);
+        } else {
+            add(returning[b], places[b]);
+            ++b;
+        }
     }
 }
 
@@ -249,14 +190,13 @@ std::vector<StoredBatch> QtcMatcher::take_stored_batches() {
     for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
         for (auto& [call, batches] : folder(kind)) {
             for (Batch& batch : batches) {
-                StoredBatch b = stored_file(kind, std::move(batch.name), true, batch.placed);
-                b.station = call;
+                StoredBatch b;
+                b.placed = batch.placed;
                 b.move_error = std::move(batch.move_error);
-                if (batch.loaded) {
-                    b.lines = std::move(batch.lines);
-                } else {
+                b.file = std::move(batch.file); // its station is call
+                if (!batch.loaded) {
                     try {
-                        b.lines = read_lines(batch.path);
+                        b.file.read();
                     } catch (const std::exception& e) {
                         b.read_error = e.what();
                     }
@@ -358,10 +298,10 @@ std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
             continue;
         }
         if (!batch.loaded) {
-            batch.lines = read_lines(batch.path);
+            batch.file.read();
             batch.loaded = true;
         }
-        if (!is_placeable_batch(batch.lines)) {
+        if (!batch.file.has_group_line()) {
             continue;
         }
         candidates.push_back(&batch);
@@ -372,7 +312,7 @@ std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
         return {};
     }
     Batch& chosen = *candidates[static_cast<std::size_t>(best)];
-    std::vector<std::string> result = qtc_to_cbr(chosen.lines, kind, q);
+    std::vector<std::string> result = qtc_to_cbr(chosen.file, kind, q);
     if (!move_files_) {
         // In thought: its lines are in the log whether it could move or not.
         chosen.placed = true;
@@ -384,7 +324,7 @@ std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
         // Its lines are in the log whether it moves or not; one that cannot
         // move stays in its folder, placed, and says why.
         const FileResult moved =
-            move_batch_file(kind_folder_path(kind), chosen.name, used_folder_path(kind));
+            move_batch_file(kind_folder_path(kind), chosen.file.name, used_folder_path(kind));
         chosen.placed = true;
         chosen.move_error = moved.reason;
     }

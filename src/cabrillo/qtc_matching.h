@@ -4,6 +4,7 @@
 #include "common/file_system.h"
 #include "common/timestamp.h"
 #include "mixw/mixw_log.h"
+#include "store/batch_file.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 
@@ -19,18 +20,7 @@ namespace nordvane {
 // One day, the limit of "near in time" when batches and contacts are matched.
 inline constexpr std::int64_t kMatchWindowMs = kMsPerDay;
 
-// A file directly in a kind folder whose name ends in ".txt" (any letter case).
-struct BatchFileEntry {
-    std::string name; // the file name alone, UTF-8
-    std::string path; // folder + separator + name
-};
-
-// The batch files directly in a folder (folders themselves are left out),
-// sorted by the bytes of their names so ties are decided the same way on every
-// platform. A missing folder gives none.
-std::vector<BatchFileEntry> list_batch_files(const std::string& folder);
-
-// The station a batch file belongs to: batch_file_station (store/qtc_count.h).
+// The batch files (store/batch_file.h): list_batch_folder, batch_file_station.
 
 // The whole seconds between two instants, sign ignored; a distance beyond the
 // 32-bit range is held as the largest 32-bit value.
@@ -39,12 +29,12 @@ std::int32_t distance_seconds(Timestamp a, Timestamp b);
 // The lowest index holding the smallest value; -1 for no values.
 int ArrayMinimum(const std::vector<std::int32_t>& values);
 
-// The QTC: lines of a batch (its file's lines) placed under contact q: the
-// group number from line 2, one line per summary from line 4 on. A summary
-// with fewer than three pieces has the missing ones empty.
+// The QTC: lines of a batch placed under contact q: the group from line 2,
+// one line per row (line 4 on) with the row's UTC, call and number.
+std::vector<std::string> qtc_to_cbr(const BatchFile& batch, BatchKind kind, const QSO& q);
+// The same from a batch file's lines, or reading the batch file.
 std::vector<std::string> qtc_to_cbr(const std::vector<std::string>& batch_lines, BatchKind kind,
                                     const QSO& q);
-// The same, reading the batch file.
 std::vector<std::string> qtc_to_cbr(const std::string& path, BatchKind kind, const QSO& q);
 
 // A batch file with fewer than two lines holds no QTC group: it is never
@@ -118,14 +108,13 @@ class QtcMatcher {
         std::size_t index;
         Timestamp date_time;
     };
+    // A batch file with what the matching knows of it.
     struct Batch {
-        std::string name;
-        std::string path;
-        Timestamp time;
+        BatchFile file;               // its lines read once loaded
+        Timestamp time;               // file.time, known
         std::size_t returned = kNone; // its place in returned_ while it lies in "used"
         bool placed = false;
         bool loaded = false;
-        std::vector<std::string> lines;
         std::string move_error; // why it is placed but not in "used"
     };
     struct Returned {

@@ -3,34 +3,23 @@
 #include "common/strings.h"
 #include "common/text_file.h"
 #include "send/send_texts.h"
+#include "store/batch_file.h"
 #include "store/data_store.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace nordvane {
-namespace fs = std::filesystem;
 
 std::unordered_set<std::string> stored_sent_qtcs() {
     std::unordered_set<std::string> qtcs;
-    for (const std::string& folder :
-         {kind_folder_path(BatchKind::Sent), used_folder_path(BatchKind::Sent)}) {
-        std::error_code ec;
-        fs::directory_iterator it(to_path(folder), ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-            const std::string name = from_path(it->path().filename());
-            std::error_code type_ec;
-            if (name.size() < 4 || lower_ascii(name.substr(name.size() - 4)) != ".txt" ||
-                it->is_directory(type_ec)) {
-                continue;
+    for (const bool used : {false, true}) {
+        for (BatchFile& batch : list_batch_folder(BatchKind::Sent, used, Times::Skip)) {
+            batch.read();
+            for (const QtcRow& row : batch.rows) {
+                if (row.is_counted()) {
+                    qtcs.insert(row.text());
+                }
             }
-            int index = 0;
-            for_each_line(read_file_bytes(from_path(it->path())).view(),
-                          [&](std::string_view line) {
-                              if (index++ >= 3 && !line.empty() && line != "--") {
-                                  qtcs.emplace(line);
-                              }
-                          });
         }
     }
     return qtcs;

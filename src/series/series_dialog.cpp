@@ -114,16 +114,16 @@ class BatchListModel : public QAbstractTableModel {
         case NumberColumn:
             return batch.number ? QString::number(*batch.number) : QString();
         case StationColumn:
-            return q(batch.station);
+            return q(batch.station.value_or(std::string()));
         case CountColumn:
             return batch.problem.empty() ? QString::number(batch.qtc_count) : QString();
         case GroupColumn:
-            return q(batch.group);
+            return batch.problem.empty() ? q(batch.group()) : QString();
         case SavedColumn:
             return q(batch.saved_utc);
         case NoteColumn: {
             QStringList notes;
-            if (batch.placed) {
+            if (batch.used) {
                 notes << QStringLiteral("placed");
             }
             if (!batch.problem.empty()) {
@@ -289,22 +289,22 @@ void TSeries::show_lines() {
     filling = true;
     ui->lines->setRowCount(0);
     const bool readable = batch != nullptr && batch->problem.empty() && shown_error.empty() &&
-                          shown_lines.size() >= 3;
+                          shown_lines.size() >= kBatchHeaderLines;
     const bool received = readable && batch->kind == BatchKind::Received;
     if (batch == nullptr) {
         ui->exchanged_label->clear();
         ui->header_label->clear();
     } else {
         ui->exchanged_label->setText(
-            batch->station.empty()
+            !batch->station || batch->station->empty()
                 ? QString()
-                : q(qtcs_exchanged_text(batch->station, station_count(batches, batch->station))));
+                : q(qtcs_exchanged_text(*batch->station, station_count(batches, *batch->station))));
         if (!readable) {
             ui->header_label->setText(q(shown_error.empty() ? batch->problem : shown_error));
         } else {
             ui->header_label->setText(q(shown_lines[0] + "\n" + shown_lines[1]));
         }
-        const int first = 3;
+        const int first = static_cast<int>(kBatchHeaderLines);
         const int rows = std::max(0, static_cast<int>(shown_lines.size()) - first);
         ui->lines->setRowCount(rows);
         for (int r = 0; r < rows; ++r) {
@@ -340,7 +340,8 @@ void TSeries::linesSelect() {
     const SeriesBatch* batch = shown();
     const int row = ui->lines->currentRow();
     const bool sent = batch != nullptr && batch->kind == BatchKind::Sent &&
-                      batch->problem.empty() && shown_error.empty() && shown_lines.size() >= 3;
+                      batch->problem.empty() && shown_error.empty() &&
+                      shown_lines.size() >= kBatchHeaderLines;
     ui->btnSendLine->setText(QStringLiteral("Send #%1").arg(row >= 0 ? row + 1 : 1));
     ui->btnSendLine->setEnabled(sent && row >= 0);
 }
@@ -401,11 +402,10 @@ void TSeries::send_line(int line) {
 void TSeries::btnSaveClick() {
     SeriesBatch* batch =
         shown_index >= 0 ? &batches[static_cast<std::size_t>(shown_index)] : nullptr;
-    if (batch == nullptr || !pending || shown_lines.size() < 3) {
+    if (batch == nullptr || !pending || shown_lines.size() < kBatchHeaderLines) {
         return;
     }
-    const std::vector<std::string> header(shown_lines.begin(), shown_lines.begin() + 3);
-    const ReceivedBatchCheck check = check_corrected_batch(header, typed_rows());
+    const ReceivedBatchCheck check = check_corrected_batch(shown_lines, typed_rows());
     if (!check.error.empty()) {
         message_box(q(check.error), QStringLiteral("Error"), kMbIconError);
         return;

@@ -5,7 +5,6 @@
 #include "common/strings.h"
 #include "common/text_file.h"
 #include "send/send_texts.h"
-#include "series/batch_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,49 +21,40 @@ bool starts_with(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
-std::optional<int> number_of(std::string_view name) {
-    const std::size_t underscore = name.find('_');
-    if (underscore == 0 || underscore == std::string_view::npos || underscore > 9) {
-        return std::nullopt;
-    }
-    int number = 0;
-    for (const char c : name.substr(0, underscore)) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
 std::string line_problem(const std::string& path, int line, std::string_view wanted) {
     return "Batch file " + nordvane::quoted(path) + ", line " + std::to_string(line) + ": not \"" +
            std::string(wanted) + "\"";
 }
 
-std::string name_problem(const SeriesBatch& batch) {
-    return batch.station.empty()
-               ? "Batch file " + nordvane::quoted(batch.path) + ": no call after a '_' in its name"
-               : std::string();
+bool has_station(const BatchFile& batch) {
+    return batch.station && !batch.station->empty();
 }
 
-void list_folder(BatchKind kind, bool placed, const std::string& folder,
-                 std::vector<SeriesBatch>& batches) {
-    for (TimedFile& file : timed_batch_files(folder)) {
+std::string name_problem(const SeriesBatch& batch) {
+    return has_station(batch)
+               ? std::string()
+               : "Batch file " + nordvane::quoted(batch.path) + ": no call after a '_' in its name";
+}
+
+void list_folder(BatchKind kind, bool used, std::vector<SeriesBatch>& batches) {
+    for (BatchFile& file : list_batch_folder(kind, used)) {
         SeriesBatch batch;
-        batch.kind = kind;
-        batch.placed = placed;
-        batch.name = std::move(file.name);
-        batch.path = std::move(file.path);
-        batch.number = number_of(batch.name);
-        batch.station = batch_file_station(batch.name).value_or(std::string());
-        if (file.time_known) {
-            batch.modified = file.modified;
-            batch.saved_utc = format_utc(batch.modified);
+        static_cast<BatchFile&>(batch) = std::move(file);
+        if (batch.modified) {
+            batch.saved_utc = format_utc(*batch.modified);
         }
         batch.problem = name_problem(batch);
         batches.push_back(std::move(batch));
     }
+}
+
+// The table shows row as it stands in the file.
+bool as_shown(const QtcRow& line, const ReceivedRow& row) {
+    return line.utc() == row.utc && line.call() == row.call && line.nr() == row.nr;
+}
+
+fs::file_time_type time_of(const SeriesBatch& batch) {
+    return batch.modified.value_or(fs::file_time_type{});
 }
 
 const std::string& checked_line(const SeriesBatch& batch, const std::vector<std::string>& lines,
@@ -78,64 +68,51 @@ const std::string& checked_line(const SeriesBatch& batch, const std::vector<std:
 
 } // namespace
 
-bool has_txt_ending(std::string_view name) {
-    return name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".txt";
-}
-
 std::vector<SeriesBatch> list_stored_batches() {
     std::vector<SeriesBatch> batches;
     for (const BatchKind kind : {BatchKind::Sent, BatchKind::Received}) {
-        list_folder(kind, false, kind_folder_path(kind), batches);
-        list_folder(kind, true, used_folder_path(kind), batches);
+        list_folder(kind, false, batches);
+        list_folder(kind, true, batches);
     }
     std::sort(batches.begin(), batches.end(), [](const SeriesBatch& a, const SeriesBatch& b) {
-        return std::tie(b.modified, a.kind, a.placed, a.name) <
-               std::tie(a.modified, b.kind, b.placed, b.name);
+        const fs::file_time_type ta = time_of(a);
+        const fs::file_time_type tb = time_of(b);
+        return std::tie(tb, a.kind, a.used, a.name) < std::tie(ta, b.kind, b.used, b.name);
     });
     return batches;
 }
 
 void read_batch_contents(SeriesBatch& batch) {
-    if (batch.read) {
+    if (batch.contents_read) {
         return;
     }
-    batch.read = true;
-    std::string text;
+    batch.contents_read = true;
     try {
-        text = read_file(batch.path);
+        batch.read();
     } catch (const std::exception& failure) {
         batch.problem = failure.what();
         return;
     }
-    batch.qtc_count = count_qtc_lines(text);
-    std::vector<std::string_view> header;
-    for_each_line(text, [&header](std::string_view line) {
-        if (header.size() < 3) {
-            header.push_back(line);
-        }
-    });
+    batch.qtc_count = batch.counted_rows();
     const char* const first = batch.kind == BatchKind::Sent ? "QTC for <call>" : "QTC from <call>";
     const std::string_view first_start = batch.kind == BatchKind::Sent ? "QTC for " : "QTC from ";
-    if (header.empty() || !starts_with(header[0], first_start)) {
+    if (batch.header.empty() || !starts_with(batch.title(), first_start)) {
         batch.problem = line_problem(batch.path, 1, first);
-    } else if (header.size() < 2 || !starts_with(header[1], "QTC ")) {
+    } else if (!batch.has_group_line() || !starts_with(batch.group_line(), "QTC ")) {
         batch.problem = line_problem(batch.path, 2, "QTC <group>");
-    } else if (header.size() < 3) {
+    } else if (batch.header.size() < kBatchHeaderLines) {
         batch.problem = "Batch file " + nordvane::quoted(batch.path) + ": no line 3";
-    } else {
-        const std::string_view rest = header[1].substr(4);
-        batch.group = std::string(rest.substr(0, rest.find(' ')));
     }
 }
 
 StoredQtcCounts stored_counts(std::vector<SeriesBatch>& batches) {
     StoredQtcCounts counts;
     for (SeriesBatch& batch : batches) {
-        if (batch.station.empty()) {
+        if (!has_station(batch)) {
             continue;
         }
         read_batch_contents(batch);
-        QtcCount& count = counts.stations[station_key(batch.station)];
+        QtcCount& count = counts.stations[station_key(*batch.station)];
         (batch.kind == BatchKind::Sent ? count.sent : count.received) += batch.qtc_count;
     }
     return counts;
@@ -145,7 +122,7 @@ QtcCount station_count(std::vector<SeriesBatch>& batches, std::string_view stati
     const std::string wanted = station_key(station);
     QtcCount count;
     for (SeriesBatch& batch : batches) {
-        if (!batch.station.empty() && station_key(batch.station) == wanted) {
+        if (has_station(batch) && station_key(*batch.station) == wanted) {
             read_batch_contents(batch);
             (batch.kind == BatchKind::Sent ? count.sent : count.received) += batch.qtc_count;
         }
@@ -154,7 +131,8 @@ QtcCount station_count(std::vector<SeriesBatch>& batches, std::string_view stati
 }
 
 bool station_matches(const SeriesBatch& batch, std::string_view filter) {
-    return upper_ascii(batch.station).find(upper_ascii(filter)) != std::string::npos;
+    return upper_ascii(batch.station.value_or(std::string())).find(upper_ascii(filter)) !=
+           std::string::npos;
 }
 
 std::string format_utc(fs::file_time_type time) {
@@ -177,44 +155,49 @@ const char* kind_text(BatchKind kind) {
 }
 
 ReceivedRow split_qtc_line(std::string_view line) {
-    const std::size_t first = line.find('-');
-    if (first == std::string_view::npos) {
-        return {std::string(line), {}, {}};
-    }
-    const std::size_t last = line.rfind('-');
-    if (last == first) {
-        return {std::string(line.substr(0, first)), std::string(line.substr(first + 1)), {}};
-    }
-    return {std::string(line.substr(0, first)),
-            std::string(line.substr(first + 1, last - first - 1)),
-            std::string(line.substr(last + 1))};
+    const QtcRow row{std::string(line)};
+    return {std::string(row.utc()), std::string(row.call()), std::string(row.nr())};
 }
 
 std::vector<std::string> read_batch_lines(const SeriesBatch& batch) {
     return read_lines(batch.path);
 }
 
+// Send's rows 0 to n are the batch file's line 3 onward: row 0 is the
+// header's third line, the "--" under the group.
+constexpr std::size_t kRowZero = kBatchHeaderLines - 1;
+
 std::string send_again_text(const SeriesBatch& batch, const std::vector<std::string>& lines) {
     const std::string header =
         checked_line(batch, lines, 0) + "\r\n" + checked_line(batch, lines, 1);
-    checked_line(batch, lines, 2);
-    return send_all_text(header, std::vector<std::string>(lines.begin() + 2, lines.end()));
+    checked_line(batch, lines, kRowZero);
+    return send_all_text(header, std::vector<std::string>(lines.begin() + kRowZero, lines.end()));
 }
 
 std::string send_line_text(const SeriesBatch& batch, const std::vector<std::string>& lines, int k) {
-    return send_qso_text(k, checked_line(batch, lines, static_cast<std::size_t>(k) + 2));
+    return send_qso_text(k, checked_line(batch, lines, static_cast<std::size_t>(k) + kRowZero));
 }
 
-ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& header,
+ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& lines,
                                          const std::vector<ReceivedRow>& rows) {
-    ReceivedBatchCheck check{{}, header};
+    const BatchFile shown = batch_of_lines(lines);
+    ReceivedBatchCheck check{{}, shown.header};
     bool any = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        switch (check_row(rows[i])) {
+        const ReceivedRow& row = rows[i];
+        RowCheck result = check_row(row);
+        if (result == RowCheck::Complete && row.call.find('-') != std::string::npos) {
+            result = RowCheck::Faulty;
+        }
+        switch (result) {
         case RowCheck::Empty:
             break;
         case RowCheck::Complete:
-            check.lines.push_back(received_row_line(rows[i]));
+            if (i < shown.rows.size() && as_shown(shown.rows[i], row)) {
+                check.lines.push_back(shown.rows[i].text());
+            } else {
+                check.lines.push_back(received_row_line(row));
+            }
             any = true;
             break;
         case RowCheck::Faulty:
@@ -237,13 +220,13 @@ void save_corrected_batch(const SeriesBatch& batch, const std::vector<std::strin
     const bool regular = fs::is_regular_file(path, ec);
     const fs::file_time_type modified =
         regular ? fs::last_write_time(path, ec) : fs::file_time_type{};
-    if (!regular || ec || modified != batch.modified) {
+    if (!regular || ec || !batch.modified || modified != *batch.modified) {
         throw Error("Batch file " + nordvane::quoted(batch.path) +
                     " has been moved or changed since the list was read; nothing was saved. "
                     "Open the window again to see it as it is now.");
     }
     save_data_file(batch.path, lines);
-    fs::last_write_time(path, batch.modified, ec);
+    fs::last_write_time(path, *batch.modified, ec);
     if (ec) {
         throw Error("Unable to set the time of file " + nordvane::quoted(batch.path) + " back to " +
                     batch.saved_utc + " UTC: " + reason_of(ec));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "receive/receive_texts.h"
+#include "store/batch_file.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 
@@ -12,24 +13,18 @@
 
 namespace nordvane {
 
-// One stored batch as the Stored QTCs window lists it.
-struct SeriesBatch {
-    BatchKind kind = BatchKind::Sent;
-    bool placed = false;       // in the kind folder's "used": placed by the last export
-    std::string path;          // UTF-8
-    std::string name;          // the file name, "017_Q1ABC.txt"
-    std::optional<int> number; // the digits ahead of the '_', when there are any
-    std::string station;       // decoded from the name; empty when the name has none
-    int qtc_count = 0;         // as count_qtc_lines counts them
-    std::string group;         // line 2's first word after "QTC ": "3/10"
-    std::filesystem::file_time_type modified{};
+// One stored batch as the Stored QTCs window lists it: the batch file (kind,
+// used, name, path, number, station, modified; header and rows once read)
+// and what the window shows of it.
+struct SeriesBatch : BatchFile {
+    int qtc_count = 0;     // as count_qtc_lines counts them
     std::string saved_utc; // "2025-06-14 09:15:02", the modification instant in UTC
     // Empty for a batch that reads as one; otherwise what is wrong, naming the
     // file (and the line): the batch is listed as unreadable.
     std::string problem;
-    // qtc_count, group and problem hold what the file says once it was
-    // read (read_batch_contents); the listing reads no file.
-    bool read = false;
+    // qtc_count, header, rows and problem hold what the file says once it
+    // was read (read_batch_contents); the listing reads no file.
+    bool contents_read = false;
 };
 
 // Every batch file (a name ending in ".txt", any letter case; folders left
@@ -40,7 +35,7 @@ struct SeriesBatch {
 // and nothing is written.
 std::vector<SeriesBatch> list_stored_batches();
 
-// Reads a listed batch file once: its QTC count, its group and whatever
+// Reads a listed batch file once: its QTC count, its lines and whatever
 // makes it unreadable (a file that cannot be read, or that does not start
 // like a batch of its kind). Never fails.
 void read_batch_contents(SeriesBatch& batch);
@@ -61,8 +56,8 @@ std::string format_utc(std::filesystem::file_time_type time);
 // "Sent", "Received"; "placed" or "" for the folder.
 const char* kind_text(BatchKind kind);
 
-// A batch file's QTC line split into UTC, CALL and NR at its first and last
-// '-' (a call may hold '-'); received_row_line joins it back unchanged.
+// A batch file's QTC line split into UTC, CALL and NR as the export reads
+// them (QtcRow): the first three pieces between '-'.
 ReceivedRow split_qtc_line(std::string_view line);
 
 // The lines of a stored batch, read afresh. Fails as read_lines does.
@@ -75,10 +70,15 @@ std::vector<std::string> read_batch_lines(const SeriesBatch& batch);
 std::string send_again_text(const SeriesBatch& batch, const std::vector<std::string>& lines);
 std::string send_line_text(const SeriesBatch& batch, const std::vector<std::string>& lines, int k);
 
-// A received batch corrected: its three header lines kept as they are, the
-// rows checked as the Receive dialog checks them (an empty row is left out,
-// a faulty one stops at "Check QTC #k", at least one complete row).
-ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& header,
+// A received batch corrected: lines are the batch's lines as shown (at least
+// its three header lines, which are kept as they are), rows what the table
+// holds, row k in place of line k + 3. The rows are checked as the Receive
+// dialog checks them (an empty row is left out, a faulty one stops at "Check
+// QTC #k", at least one complete row); a call holding '-' is faulty too, as
+// the '-' would split it in the file. A row as the table showed it keeps its
+// line's text (pieces past the third included); a row changed is written as
+// its three fields joined by '-'.
+ReceivedBatchCheck check_corrected_batch(const std::vector<std::string>& lines,
                                          const std::vector<ReceivedRow>& rows);
 
 // Writes a corrected received batch whole under its own name and sets its

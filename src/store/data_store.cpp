@@ -3,7 +3,9 @@
 #include "common/error.h"
 #include "common/strings.h"
 #include "common/text_file.h"
+#include "store/folder_entries.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -59,19 +61,9 @@ std::vector<std::string> load_used_log() {
 }
 
 int count_files(std::string_view subfolder) {
-    std::error_code ec;
-    fs::directory_iterator it(to_path(data_file_path(subfolder)), ec);
-    if (ec) {
-        return 0;
-    }
-    int count = 0;
-    for (const fs::directory_entry& entry : it) {
-        std::error_code type_ec;
-        if (!entry.is_directory(type_ec)) {
-            ++count;
-        }
-    }
-    return count;
+    const std::vector<FolderEntry> entries = folder_entries(data_file_path(subfolder), false);
+    return static_cast<int>(std::count_if(
+        entries.begin(), entries.end(), [](const FolderEntry& entry) { return !entry.directory; }));
 }
 
 const char* kind_folder_name(BatchKind kind) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/batch_file.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -21,13 +23,8 @@ struct QtcCount {
     int left() const;
 };
 
-// The station a batch file belongs to: the text after the last '_' of its
-// name, with every ".txt" and then every ".TXT" removed, decoded as the store
-// encodes calls (Q1ABC%2FP -> Q1ABC/P). A name without '_' names no station.
-std::optional<std::string> batch_file_station(std::string_view file_name);
-
-// The QTC lines of a batch file's text: the lines after its three header
-// lines, leaving out "--" placeholder rows and empty lines.
+// The QTC lines of a batch file's text: its rows that count
+// (QtcRow::is_counted), "--" placeholders and empty lines left out.
 int count_qtc_lines(std::string_view batch_text);
 
 // Stations are told apart by their calls with letter case ignored; a

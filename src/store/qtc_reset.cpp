@@ -4,6 +4,7 @@
 #include "common/file_system.h"
 #include "common/strings.h"
 #include "common/text_file.h"
+#include "store/batch_file.h"
 #include "store/data_store.h"
 
 #include <cstdio>
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_batch_file_name(const fs::path& path) {
-    const std::string name = lower_ascii(from_path(path.filename()));
-    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
-}
-
 // Moves the batch files under data/<kind> to the same place under target.
 void move_batch_files(const fs::path& data, const char* kind, const fs::path& target) {
     // Collected first so the listing is not changed while it is walked.
@@ -29,7 +25,7 @@ void move_batch_files(const fs::path& data, const char* kind, const fs::path& ta
                                         ec);
     for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
-        if (!it->is_directory(type_ec) && is_batch_file_name(it->path())) {
+        if (!it->is_directory(type_ec) && is_batch_file_name(from_path(it->path().filename()))) {
             moving.push_back(it->path());
         }
     }

@@ -1,4 +1,3 @@
-#include "cabrillo/batch_files.h"
 #include "cabrillo/cabrillo_export.h"
 #include "cabrillo/cabrillo_fixture.h"
 #include "cabrillo/qtc_matching.h"
@@ -6,6 +5,7 @@
 #include "common/strings.h"
 #include "common/text_file.h"
 #include "settings/settings_store.h"
+#include "store/batch_file.h"
 #include "store/data_store.h"
 #include "support/temp_env.h"
 
@@ -162,13 +162,14 @@ TEST_F(CabrilloExportTest, placesEachBatchUnderTheNearestContact) {
           {"received/002_Q1ABC.txt", "2/1", june(14, 12, 29)}},
          {{}, {"2/1"}},
          true},
-        {"each station keeps to its own batches; calls are decoded from the name",
+        {"each station keeps to its own batches; calls are decoded from the name, its .txt "
+         "ending of any letter case left out",
          {{"Q1ABC/P", june(14, 12, 0)}, {"Q2XYZ", june(14, 12, 1)}},
          {{"received/001_Q1ABC%2FP.txt", "1/1", june(14, 12, 1)},
           {"received/002_Q2XYZ.TXT", "2/1", june(14, 12, 0)},
           {"received/003_Q2XYZ.Txt", "3/1", june(14, 12, 1)},
           {"received/Q2XYZ.txt", "4/1", june(14, 12, 1)}},
-         {{"1/1"}, {"2/1"}},
+         {{"1/1"}, {"3/1"}},
          true},
         {"a file of another extension is never placed but is left over",
          {{"Q1ABC", june(14, 12, 0)}},

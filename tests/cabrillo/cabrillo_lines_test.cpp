@@ -126,10 +126,9 @@ TEST(QtcMatchingParts, stationFromFileName) {
         const char* name;
         const char* station; // nullptr: none
     } cases[] = {
-        {"003_Q1ABC.txt", "Q1ABC"},     {"003_Q1ABC.TXT", "Q1ABC"},
-        {"003_Q1ABC.Txt", "Q1ABC.Txt"}, {"003_Q1ABC%2FP.txt", "Q1ABC/P"},
-        {"003_Q1%5FX.txt", "Q1_X"},     {"1_2_Q4Z.txt", "Q4Z"},
-        {"003_q1abc.txt", "q1abc"},     {"Q1ABC.txt", nullptr},
+        {"003_Q1ABC.txt", "Q1ABC"},       {"003_Q1ABC.TXT", "Q1ABC"}, {"003_Q1ABC.Txt", "Q1ABC"},
+        {"003_Q1ABC%2FP.txt", "Q1ABC/P"}, {"003_Q1%5FX.txt", "Q1_X"}, {"1_2_Q4Z.txt", "Q4Z"},
+        {"003_q1abc.txt", "q1abc"},       {"Q1ABC.txt", nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<std::string> station = batch_file_station(c.name);

@@ -16,7 +16,7 @@ CbrResult LiteralExport::save_log_cbr(const std::string& path,
     CbrResult result;
     result.conflicts = heal_doubled_batches();
     for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
-        for (const BatchFileEntry& file : list_batch_files(used_folder_path(kind))) {
+        for (const BatchFile& file : list_batch_folder(kind, true, Times::Skip)) {
             move_batch_file(used_folder_path(kind), file.name, kind_folder_path(kind));
         }
     }
@@ -54,9 +54,9 @@ std::vector<std::string> LiteralExport::get_matching_qtc(const QSO& q, const std
     std::vector<int> files(kSlots, -1);
     std::vector<std::int32_t> distances(kSlots, 2147483647);
     std::size_t n = 0;
-    const std::vector<BatchFileEntry> listing = list_batch_files(kind_folder_path(kind));
+    const std::vector<BatchFile> listing = list_batch_folder(kind, false, Times::Skip);
     for (std::size_t f = 0; f < listing.size(); ++f) {
-        const BatchFileEntry& file = listing[f];
+        const BatchFile& file = listing[f];
         if (batch_file_station(file.name) != q.call || unmoved_.count({kind, file.name}) != 0) {
             continue;
         }
@@ -83,7 +83,7 @@ std::vector<std::string> LiteralExport::get_matching_qtc(const QSO& q, const std
     if (chosen < 0) {
         return {};
     }
-    const BatchFileEntry& file = listing[static_cast<std::size_t>(chosen)];
+    const BatchFile& file = listing[static_cast<std::size_t>(chosen)];
     std::vector<std::string> result = qtc_to_cbr(file.path, kind, q);
     if (!move_batch_file(kind_folder_path(kind), file.name, used_folder_path(kind)).ok) {
         unmoved_.emplace(kind, file.name);

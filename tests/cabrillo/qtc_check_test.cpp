@@ -171,10 +171,10 @@ TEST_F(QtcCheckTest, findingsComeInOneOrderAndUnreadableFilesAreNamed) {
     const auto batch = [](BatchKind kind, const char* name, bool placed, Lines lines,
                           const char* error = "") {
         StoredBatch b;
-        b.kind = kind;
-        b.name = name;
+        b.file.kind = kind;
+        b.file.name = name;
         b.placed = placed;
-        b.lines = std::move(lines);
+        b.file.set_lines(std::move(lines));
         b.read_error = error;
         return b;
     };

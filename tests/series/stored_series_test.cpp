@@ -103,12 +103,12 @@ TEST_F(StoredSeries, listsEveryBatchNewestFirstWithWhatTheNameAndHeaderTell) {
         const Want& w = wants[i];
         SCOPED_TRACE(w.name);
         EXPECT_EQ(b.kind, w.kind);
-        EXPECT_EQ(b.placed, w.placed);
+        EXPECT_EQ(b.used, w.placed);
         EXPECT_EQ(b.name, w.name);
         EXPECT_EQ(b.number, w.number);
         EXPECT_EQ(b.station, w.station);
         EXPECT_EQ(b.qtc_count, w.qtcs);
-        EXPECT_EQ(b.group, w.group);
+        EXPECT_EQ(b.group(), w.group);
         EXPECT_EQ(b.saved_utc, w.saved);
         EXPECT_EQ(b.problem, "");
         EXPECT_TRUE(fs::equivalent(
@@ -235,10 +235,12 @@ TEST_F(StoredSeries, sendAgainTransmitsWhatSendAllAndSendLineDid) {
               "******");
 }
 
-TEST_F(StoredSeries, qtcLinesSplitIntoTheirFieldsAndJoinBackUnchanged) {
+TEST_F(StoredSeries, qtcLinesSplitIntoTheFieldsTheExportWrites) {
+    // UTC, call and number are the first three pieces between '-', as in the
+    // log; what follows a third '-' is no field.
     const std::pair<const char*, ReceivedRow> cases[] = {
         {"1512-Q3AB-123", {"1512", "Q3AB", "123"}},
-        {"1512-Q3-AB-123", {"1512", "Q3-AB", "123"}},
+        {"1512-Q3-AB-123", {"1512", "Q3", "AB"}},
         {"1512--", {"1512", "", ""}},
         {"1512-Q3AB", {"1512", "Q3AB", ""}},
         {"1512", {"1512", "", ""}},
@@ -250,7 +252,7 @@ TEST_F(StoredSeries, qtcLinesSplitIntoTheirFieldsAndJoinBackUnchanged) {
         EXPECT_EQ(got.call, row.call) << line;
         EXPECT_EQ(got.nr, row.nr) << line;
     }
-    for (const char* line : {"1512-Q3AB-123", "1512-Q3-AB-123", "1512--"}) {
+    for (const char* line : {"1512-Q3AB-123", "1512--"}) {
         EXPECT_EQ(received_row_line(split_qtc_line(line)), line);
     }
 }
@@ -269,6 +271,9 @@ TEST_F(StoredSeries, correctionsAreCheckedAsTheReceiveDialogChecksRows) {
         {{{"1512", "Q3AB", "124"}, {"151", "Q4XX", "45"}}, "Check QTC #2", {}},
         {{{"1512", "", "124"}}, "Check QTC #1", {}},
         {{{"", "", ""}, {"", "", ""}}, "Enter at least 1 QTC", {}},
+        // A call never holds a '-': it would split the call in the file.
+        {{{"1512", "Q3-AB", "124"}}, "Check QTC #1", {}},
+        {{{"1512", "Q3AB", "124"}, {"1514", "-", "45"}}, "Check QTC #2", {}},
     };
     for (const Case& c : cases) {
         const ReceivedBatchCheck check = check_corrected_batch(header, c.rows);
@@ -281,6 +286,28 @@ TEST_F(StoredSeries, correctionsAreCheckedAsTheReceiveDialogChecksRows) {
             EXPECT_TRUE(check.lines.empty());
         }
     }
+}
+
+TEST_F(StoredSeries, aCorrectionKeepsTheTextOfTheRowsLeftAsShown) {
+    // The table shows a line's three fields; a row left as shown keeps its
+    // line whole, pieces past the third and blanks included, and only a row
+    // changed is written from its fields.
+    const std::vector<std::string> lines = {"QTC from Q2XYZ", "QTC 3/10",     "",
+                                            "1512-Q3-AB-123", "1514-Q4XX-45", "1516-Q5YY-7-x"};
+    std::vector<ReceivedRow> rows;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        rows.push_back(split_qtc_line(lines[i]));
+    }
+    ASSERT_EQ(rows[0].call, "Q3");
+    rows[1].nr = "46";
+    const ReceivedBatchCheck check = check_corrected_batch(lines, rows);
+    EXPECT_EQ(check.error, "");
+    EXPECT_EQ(check.lines,
+              (std::vector<std::string>{"QTC from Q2XYZ", "QTC 3/10", "", "1512-Q3-AB-123",
+                                        "1514-Q4XX-46", "1516-Q5YY-7-x"}));
+    // A row typed where the file had none is written from its fields.
+    rows.push_back({"1518", "Q6ZZ", "8"});
+    EXPECT_EQ(check_corrected_batch(lines, rows).lines.back(), "1518-Q6ZZ-8");
 }
 
 TEST_F(StoredSeries, aCorrectionKeepsTheNameAndTheTime) {
