@@ -388,6 +388,36 @@ QString accessible_name(QWidget* widget) {
     return face == nullptr ? QString() : face->text(QAccessible::Name);
 }
 
+// Labels a screen reader reads otherwise than they show, and buttons with a
+// name of their own over their caption: it reads a label's text (its "&"
+// marks aside), and nothing for a label without text; a button's caption,
+// or for a caption that is only a sign ("?") its tooltip.
+QStringList reading_faults(QWidget* window) {
+    QStringList faults;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible()) {
+            continue;
+        }
+        QString text = label->text();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+            .remove(QLatin1Char('&'))
+            .replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        const QString name = accessible_name(label);
+        if (name != text) {
+            faults << QStringLiteral("label %1 shows \"%2\" but reads \"%3\"")
+                          .arg(where(label), text, name);
+        }
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty() &&
+            !button->accessibleName().isEmpty()) {
+            faults << QStringLiteral("button %1 \"%2\" reads as \"%3\"")
+                          .arg(where(button), button->text(), button->accessibleName());
+        }
+    }
+    return faults;
+}
+
 // Input controls without a name, and names that two controls (input or
 // button) of the window share. Returns the names of the input controls too.
 QStringList name_faults(QWidget* window, std::map<QString, QString>* names = nullptr) {
@@ -435,6 +465,12 @@ class ReadableDialogsTest : public QObject {
 
     std::unique_ptr<test::TempEnv> env;
     std::unique_ptr<test::ScriptedDesktop> boxes;
+
+    // Checks that the window's labels and buttons read as they show.
+    static void check_reading(QWidget& window) {
+        const QStringList faults = reading_faults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
 
     // Checks the window at the application's font; `designed` names the
     // controls drawn in a font of their own.
@@ -497,6 +533,7 @@ class ReadableDialogsTest : public QObject {
     void settings() {
         TSettings dialog(nullptr, SettingsSubWindows{});
         check(dialog);
+        check_reading(dialog);
         std::map<QString, QString> names;
         name_faults(&dialog, &names);
         QCOMPARE(names[QStringLiteral("ContestStartDate")], QStringLiteral("Start: date"));
@@ -512,6 +549,7 @@ class ReadableDialogsTest : public QObject {
         // The program's name and its web page keep their designed fonts:
         // bold Tahoma 21 pixels high, and Tahoma 11 pixels high.
         check(dialog, {QStringLiteral("Label1"), QStringLiteral("Label4")});
+        check_reading(dialog);
         const struct {
             const char* label;
             int pixels;
@@ -635,6 +673,7 @@ class ReadableDialogsTest : public QObject {
     void exportDialog() {
         Tsave_log_f dialog(nullptr);
         check(dialog);
+        check_reading(dialog);
         std::map<QString, QString> names;
         name_faults(&dialog, &names);
         QCOMPARE(names[QStringLiteral("Memo1")], QStringLiteral("Cabrillo header:"));
@@ -653,6 +692,7 @@ class ReadableDialogsTest : public QObject {
                                                        std::chrono::minutes(1));
         TSeries dialog(nullptr, false);
         check(dialog);
+        check_reading(dialog);
         std::map<QString, QString> names;
         name_faults(&dialog, &names);
         QCOMPARE(names[QStringLiteral("Filter")], QStringLiteral("Station:"));
