@@ -65,33 +65,30 @@ class RowDelegate : public QStyledItemDelegate {
 // The widest call a batch holds: prefix, call and suffix.
 constexpr const char* kWidestCall = "OH0/DL5XYZ/P";
 
-// Rows as low as the font lets them be, and each column named as wide as the
-// wider of its title and the widest text it shows at the table's font, with
-// the margins the style keeps around a cell's text and the grid line. The
-// texts are samples, so no file is read to size the table. The last column
-// takes what room is left, at least its title's; the table is never narrower
-// than all its columns, so the window's layout makes room for them.
+// Rows as low as the font lets them be, and each column as wide as the
+// wider of its title and the widest text it shows (the samples, in column
+// order; a column without one, its title) at the table's font, with the
+// margins the style keeps around a cell's text and the grid line. The texts
+// are samples, so no file is read to size the table. The last column takes
+// what room is left; the table is never narrower than all its columns, so
+// the window's layout makes room for them.
 void size_columns_to_texts(QTableView* table, std::initializer_list<const char*> widest) {
     QHeaderView* rows = table->verticalHeader();
     rows->setDefaultSectionSize(rows->minimumSectionSize());
     const QFontMetricsF metrics(table->font());
     const int margins =
         2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
-    int column = 0;
-    for (const char* text : widest) {
-        // A cell a fraction of a pixel short of its text elides it.
-        const int cell =
-            static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromUtf8(text)))) +
-            margins;
-        table->setColumnWidth(column,
-                              std::max(cell, table->horizontalHeader()->sectionSizeHint(column)));
-        ++column;
-    }
-    const int last = table->model()->columnCount() - 1;
-    table->setColumnWidth(last, table->horizontalHeader()->sectionSizeHint(last));
+    const auto sample = widest.begin();
     int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c <= last; ++c) {
-        width += table->columnWidth(c);
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        int size = table->horizontalHeader()->sectionSizeHint(column);
+        if (column < static_cast<int>(widest.size())) {
+            // A cell a fraction of a pixel short of its text elides it.
+            const double text = metrics.horizontalAdvance(QString::fromUtf8(sample[column]));
+            size = std::max(size, static_cast<int>(std::ceil(text)) + margins);
+        }
+        table->setColumnWidth(column, size);
+        width += size;
     }
     if (!rows->isHidden()) {
         width += rows->sizeHint().width();
@@ -205,7 +202,7 @@ TSeries::TSeries(QWidget* owner, bool ends_program)
     ui->batches->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->batches->horizontalHeader()->setStretchLastSection(true);
     size_columns_to_texts(ui->batches, {kind_text(BatchKind::Received), "999", kWidestCall, "10",
-                                        "10/10", "2025-06-14 09:15:00"});
+                                        "10/10", "2025-06-14 09:15:00", "placed, unreadable"});
     ui->lines->setHorizontalHeaderLabels(
         {QStringLiteral("UTC"), QStringLiteral("CALL"), QStringLiteral("NR")});
     ui->lines->horizontalHeader()->setStretchLastSection(true);

@@ -704,7 +704,7 @@ class ReadableDialogsTest : public QObject {
         QCOMPARE(batches->model()->rowCount(), 2);
         QStringList faults = title_faults(batches) + title_faults(lines);
         for (int row = 0; row < 2; ++row) {
-            for (int column = 0; column < batches->model()->columnCount() - 1; ++column) {
+            for (int column = 0; column < batches->model()->columnCount(); ++column) {
                 faults << cell_faults(batches, row, column);
             }
         }
