@@ -444,6 +444,8 @@ class SettingsDialogTest : public QObject {
             QCOMPARE(boxes.shown()[0].flags, 16);
             QVERIFY(!app_end_requested());
             QCOMPARE(settings_bytes(), before);
+            // The operator goes on in the field Save names.
+            QCOMPARE(dialog.focusWidget(), field<QWidget>(dialog, qPrintable(name)));
             set(name);
         }
         boxes.clear();
