@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -28,7 +29,10 @@ QString initial_folder() {
 Tsave_log_f::Tsave_log_f(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::Tsave_log_f>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(457, 360);
+    // The layout gives the window its fixed size, the one its texts need; it
+    // opens in the middle of the screen.
+    ensurePolished();
+    layout()->activate();
     if (QScreen* s = screen()) {
         move(s->availableGeometry().center() - rect().center());
     }

@@ -10,12 +10,18 @@
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -55,6 +61,40 @@ class RowDelegate : public QStyledItemDelegate {
         return editor;
     }
 };
+
+// The widest call a batch holds: prefix, call and suffix.
+constexpr const char* kWidestCall = "OH0/DL5XYZ/P";
+
+// Rows as low as the font lets them be, and each column as wide as the
+// wider of its title and the widest text it shows (the samples, in column
+// order; a column without one, its title) at the table's font, with the
+// margins the style keeps around a cell's text and the grid line. The texts
+// are samples, so no file is read to size the table. The last column takes
+// what room is left; the table is never narrower than all its columns, so
+// the window's layout makes room for them.
+void size_columns_to_texts(QTableView* table, std::initializer_list<const char*> widest) {
+    QHeaderView* rows = table->verticalHeader();
+    rows->setDefaultSectionSize(rows->minimumSectionSize());
+    const QFontMetricsF metrics(table->font());
+    const int margins =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    const auto sample = widest.begin();
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        int size = table->horizontalHeader()->sectionSizeHint(column);
+        if (column < static_cast<int>(widest.size())) {
+            // A cell a fraction of a pixel short of its text elides it.
+            const double text = metrics.horizontalAdvance(QString::fromUtf8(sample[column]));
+            size = std::max(size, static_cast<int>(std::ceil(text)) + margins);
+        }
+        table->setColumnWidth(column, size);
+        width += size;
+    }
+    if (!rows->isHidden()) {
+        width += rows->sizeHint().width();
+    }
+    table->setMinimumWidth(width);
+}
 
 } // namespace
 
@@ -160,16 +200,13 @@ TSeries::TSeries(QWidget* owner, bool ends_program)
     ui->lines->setTabKeyNavigation(false);
     ui->batches->verticalHeader()->hide();
     ui->batches->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui->batches->verticalHeader()->setDefaultSectionSize(20);
     ui->batches->horizontalHeader()->setStretchLastSection(true);
-    const std::array<int, ColumnCount - 1> widths = {70, 44, 96, 44, 56, 136};
-    for (int c = 0; c < ColumnCount - 1; ++c) {
-        ui->batches->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
-    }
+    size_columns_to_texts(ui->batches, {kind_text(BatchKind::Received), "999", kWidestCall, "10",
+                                        "10/10", "2025-06-14 09:15:00", "placed, unreadable"});
     ui->lines->setHorizontalHeaderLabels(
         {QStringLiteral("UTC"), QStringLiteral("CALL"), QStringLiteral("NR")});
-    ui->lines->verticalHeader()->setDefaultSectionSize(20);
     ui->lines->horizontalHeader()->setStretchLastSection(true);
+    size_columns_to_texts(ui->lines, {"0000", kWidestCall});
     ui->lines->setItemDelegate(new RowDelegate(ui->lines));
 
     connect(ui->Filter, &QLineEdit::textChanged, this,

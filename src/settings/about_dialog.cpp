@@ -26,13 +26,13 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAbout>
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(253, 190);
+    // The layout gives the box its fixed size, the one its texts need; it
+    // opens at its designed place on the screen.
     move(540, 150);
     const QPixmap picture = program_pixmap();
     setWindowIcon(QIcon(picture));
     ui->Image1->setPixmap(picture);
     ui->Label2->setText(QStringLiteral("Version %1").arg(QString::fromUtf8(kVersion)));
-    ui->Label2->adjustSize();
     ui->Label4->installEventFilter(this);
     on_click_guarded(ui->Button1, this, [this] { Button1Click(); });
 }

@@ -13,7 +13,7 @@ class TAbout;
 namespace nordvane {
 
 // The About box: the program's icon, name and version, and a link to its
-// documentation. A fixed tool window at 540, 150.
+// documentation. A tool window of fixed size at 540, 150.
 class TAbout : public QDialog {
     Q_OBJECT
   public:

@@ -9,6 +9,7 @@
 #include "settings/about_dialog.h"
 #include "settings/settings_form.h"
 #include "settings/settings_store.h"
+#include "store/data_store.h"
 #include "store/qtc_reset.h"
 #include "ui_settings_dialog.h"
 
@@ -16,10 +17,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
+#include <QLayout>
 #include <QPalette>
-#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <algorithm>
@@ -103,16 +102,6 @@ void end_blank(QWidget* field) {
     field->setPalette(QPalette());
 }
 
-// The form gives positions inside a group box relative to the box's client
-// area, below its caption; the style decides where that area begins.
-void place_in_client_area(QGroupBox* box) {
-    box->ensurePolished();
-    const QPoint origin = box->contentsRect().topLeft();
-    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        child->move(child->pos() + origin);
-    }
-}
-
 } // namespace
 
 TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
@@ -125,30 +114,10 @@ TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(433, 449);
-    for (QGroupBox* box : {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3, ui->GroupBox4}) {
-        place_in_client_area(box);
-    }
-    // Browse... keeps 3 px from its group's frame, which styles draw up to
-    // 2 px wide at the box's edge, whatever the style's margins.
-    {
-        QPushButton* browse = ui->BrowseMixWlog;
-        const int last_free = ui->GroupBox3->width() - 2 - 3 - 1;
-        if (browse->geometry().right() > last_free) {
-            browse->move(browse->x() - (browse->geometry().right() - last_free), browse->y());
-        }
-    }
-    // Labels take the width of their text, whatever the font.
-    for (QLabel* label : findChildren<QLabel*>()) {
-        label->adjustSize();
-    }
     refuse_control_characters(ui->MixWlog);
     refuse_control_characters(ui->MixWWindowTitle);
     for (QDateEdit* field : {ui->ContestStartDate, ui->ContestEndDate}) {
         field->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    }
-    if (const QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
     }
 
     on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
@@ -160,6 +129,13 @@ TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
     on_click_guarded(ui->btnAbout, this, [this] { btnAboutClick(); });
 
     FormCreate();
+    // The form's layout gives the window its fixed size, the one its texts
+    // need at the font of the desktop; it opens in the middle of the screen.
+    ensurePolished();
+    layout()->activate();
+    if (const QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 TSettings::~TSettings() = default;
@@ -248,7 +224,7 @@ void TSettings::mark_unconfirmed(QWidget* field, const QString& what) {
 
 void TSettings::show_unconfirmed_note() {
     // The note stands in the contest group's caption, above the marked
-    // fields, where the fixed form has room for it.
+    // fields.
     ui->GroupBox1->setTitle(unconfirmed.empty()
                                 ? QStringLiteral("Contest")
                                 : QStringLiteral("Contest - marked values could not be read: "
@@ -280,7 +256,6 @@ void TSettings::field_set(QWidget* field) {
 
 void TSettings::count_qtcs() {
     ui->QTCs->setText(text_of(stored_qtcs_text()));
-    ui->QTCs->adjustSize();
 }
 
 void TSettings::btnSaveClick() {
@@ -316,23 +291,30 @@ void TSettings::btnSaveClick() {
     form.end_time = from_qtime(ui->ContestEndTime->time());
     form.mixw_log = ui->MixWlog->text().toStdString();
     form.window_title = ui->MixWWindowTitle->text().toStdString();
-    if (const std::optional<std::string> error = settings_form_error(form)) {
-        message_box(text_of(*error), QStringLiteral("Error"), kMbIconError);
-        // The focus goes to the field the message names.
-        const QString text = text_of(*error);
-        QWidget* named = ui->QSOCount;
-        if (text.contains(QStringLiteral("date"))) {
-            named = ui->ContestEndDate;
-        } else if (text.contains(QStringLiteral("log"))) {
-            named = ui->MixWlog;
-        } else if (text.contains(QStringLiteral("title"))) {
-            named = ui->MixWWindowTitle;
-        }
-        named->setFocus();
+    if (const std::optional<SettingsFormError> error = settings_form_error(form)) {
+        message_box(text_of(error->message), QStringLiteral("Error"), kMbIconError);
+        // The operator types on in the field the check names.
+        field_of(error->field)->setFocus();
         return;
     }
     save_settings_form(form);
     request_app_end();
+}
+
+QWidget* TSettings::field_of(SettingsField field) const {
+    switch (field) {
+    case SettingsField::ContestStart:
+        return ui->ContestStartDate;
+    case SettingsField::ContestEnd:
+        return ui->ContestEndDate;
+    case SettingsField::MixWlog:
+        return ui->MixWlog;
+    case SettingsField::WindowTitle:
+        return ui->MixWWindowTitle;
+    case SettingsField::BatchSize:
+        return ui->QSOCount;
+    }
+    return ui->QSOCount;
 }
 
 void TSettings::btnCancelClick() {
@@ -366,17 +348,19 @@ void TSettings::reject() {
 }
 
 void TSettings::btnResetClick() {
-    if (message_box(QStringLiteral("Use this option ONLY when starting a new contest. This "
-                                   "will erase all QTCs and list of used QSOs. Do you want to "
-                                   "continue?"),
+    const QString resets = QDir::toNativeSeparators(text_of(data_file_path("reset")));
+    if (message_box(QStringLiteral("Use this option ONLY when starting a new contest. All QTCs "
+                                   "and the list of used QSOs (used.log) will be moved into a "
+                                   "new folder named for the date and time (UTC) in \"%1\". "
+                                   "Do you want to continue?")
+                        .arg(resets),
                     QStringLiteral("Confirm"),
                     kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
         return;
     }
     const std::string kept = reset_qtc_data();
-    message_box(QStringLiteral("All data removed. The QTCs and the list of used QSOs are kept "
-                               "in the folder \"%1\", from where they can be moved back by "
-                               "hand.")
+    message_box(QStringLiteral("The QTCs and the list of used QSOs (used.log) were moved into "
+                               "the folder \"%1\", from where they can be moved back by hand.")
                     .arg(QDir::toNativeSeparators(text_of(kept))),
                 QStringLiteral("Info"), kMbIconInformation);
     count_qtcs();

@@ -12,6 +12,8 @@ class TSettings;
 
 namespace nordvane {
 
+enum class SettingsField; // settings/settings_form.h
+
 // The windows the Settings dialog opens from its buttons, each modal and made
 // anew for every click. The program's start-up gives them, so the dialog
 // needs none of their code.
@@ -50,6 +52,8 @@ class TSettings : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The control that shows a field of the form.
+    QWidget* field_of(SettingsField field) const;
     // A field whose stored value could not be read. A count, log or title
     // shows nothing and is marked, and Save refuses, until the operator sets
     // it; a date or time, see mark_unconfirmed.

@@ -116,22 +116,22 @@ LoadedSettings load_settings_form() {
     return out;
 }
 
-std::optional<std::string> settings_form_error(const SettingsForm& form) {
+std::optional<SettingsFormError> settings_form_error(const SettingsForm& form) {
     const Timestamp start = combine_date_time(form.start_date, form.start_time);
     const Timestamp end = combine_date_time(form.end_date, form.end_time);
     if (end < start) {
-        return "Invalid contest start/end date.";
+        return SettingsFormError{SettingsField::ContestEnd, "Invalid contest start/end date."};
     }
     std::error_code ec;
     // Only a regular file will do: a folder, a device or a pipe is no log.
     if (form.mixw_log.empty() || !std::filesystem::is_regular_file(to_path(form.mixw_log), ec)) {
-        return "Invalid MixW log file.";
+        return SettingsFormError{SettingsField::MixWlog, "Invalid MixW log file."};
     }
     if (form.window_title.empty()) {
-        return "Invalid MixW window title.";
+        return SettingsFormError{SettingsField::WindowTitle, "Invalid MixW window title."};
     }
     if (form.qso_count < 0) {
-        return "Invalid QSO count.";
+        return SettingsFormError{SettingsField::BatchSize, "Invalid QSO count."};
     }
     return std::nullopt;
 }

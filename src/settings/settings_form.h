@@ -63,10 +63,20 @@ std::string unread_window_text(const std::string& what, const std::string& name,
 // that order, each window text split at blanks into its date and its time.
 LoadedSettings load_settings_form();
 
-// The message of the first check that fails, in this order: the end of the
-// contest before its start, a MixW log that is not an existing file, an empty
-// window title, a negative batch size. nullopt when everything passes.
-std::optional<std::string> settings_form_error(const SettingsForm& form);
+// The fields of the form a refused Save names.
+enum class SettingsField { ContestStart, ContestEnd, MixWlog, WindowTitle, BatchSize };
+
+// Why Save refuses the form: the field the operator is to correct, and the
+// message to show.
+struct SettingsFormError {
+    SettingsField field;
+    std::string message;
+};
+
+// The first check that fails, in this order: the end of the contest before
+// its start (naming the end), a MixW log that is not an existing file, an
+// empty window title, a negative batch size. nullopt when everything passes.
+std::optional<SettingsFormError> settings_form_error(const SettingsForm& form);
 
 // Writes QSOCount, ContestStart, ContestEnd ("yyyy-mm-dd hh:nn"), MixWlog and
 // MixWWindowTitle, in that order; the texts as typed.

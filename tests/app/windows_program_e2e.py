@@ -165,10 +165,10 @@ def settings_save_writes_the_registry(desktop):
     wine(desktop.env, "reg", "delete", KEY, "/f")
     proc = start(["wine", NORDVANE], desktop.env, stdout=subprocess.PIPE,
                  stderr=subprocess.PIPE, text=True)
-    window = desktop.origin("Nordvane 0.1 Settings", proc)
-    desktop.click(window, 22 + 100 + 100, 112 + 16 + 20 + 10)  # the MixW log field
+    desktop.origin("Nordvane 0.1 Settings", proc)
+    desktop.key("alt+l")  # the MixW log field, "Log location:"
     desktop.type(LOG)
-    desktop.click(window, 248 + 37, 400 + 12)  # Save
+    desktop.key("alt+s")  # Save
     wait_exit(proc, "Settings")
     out = wine(desktop.env, "reg", "query", KEY).stdout.decode(errors="replace")
     for name, value in (("MixWlog", LOG), ("MixWWindowTitle", "MixW"), ("QSOCount", "0xa")):

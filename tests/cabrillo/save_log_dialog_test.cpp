@@ -66,16 +66,23 @@ class SaveLogDialogTest : public QObject {
     void formAndTemplate() {
         Tsave_log_f dialog(nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Save CBR"));
-        QCOMPARE(dialog.size(), QSize(457, 360));
+        // The size its layout gives it, about the designed 457 by 360: the
+        // label over the header box of at least 424 by 272, Save below it on
+        // the right.
+        const QString size = test::fixed_size_fault(dialog, QSize(457, 360));
+        QVERIFY2(size.isEmpty(), qPrintable(size));
         QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
         auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label1"));
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("Cabrillo header:"));
-        QCOMPARE(label->pos(), QPoint(16, 8));
-        QCOMPARE(memo(dialog)->geometry(), QRect(16, 32, 424, 272));
+        const QRect box = memo(dialog)->geometry();
+        QVERIFY(box.width() >= 424 && box.height() >= 272);
+        QVERIFY(label->geometry().bottom() < box.top());
+        QCOMPARE(label->x(), box.x());
         auto* save = dialog.findChild<QPushButton*>(QStringLiteral("btnSave"));
         QCOMPARE(save->text(), QStringLiteral("Save"));
-        QCOMPARE(save->geometry(), QRect(365, 312, 75, 25));
+        QVERIFY(save->geometry().top() > box.bottom());
+        QCOMPARE(save->geometry().right(), box.right());
 
         const QStringList lines = memo(dialog)->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 18);

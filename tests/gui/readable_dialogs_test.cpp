@@ -1,5 +1,7 @@
-// Every window read as a new user meets it: each text shown whole at Linux's
-// default font, and each input control named for a screen reader.
+// Every window read as a new user meets it: each text shown whole and clear
+// of the other controls at Linux's default font and at a font 1.5 times as
+// large (a larger desktop font), and each input control named for a screen
+// reader. Every test runs at both fonts.
 #include "cabrillo/save_log_dialog.h"
 #include "common/text_file.h"
 #include "receive/receive_dialog.h"
@@ -20,6 +22,8 @@
 #include <QDateTimeEdit>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,10 +34,13 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -209,22 +216,26 @@ QStringList field_faults(const QLineEdit* edit, const QString& value) {
 
 // Where a table cell shows less than its whole text: the column narrower
 // than the text and the margins the style keeps, or the cell out of view.
-QStringList cell_faults(const QTableWidget* table, int row, int column) {
-    const QTableWidgetItem* item = table->item(row, column);
-    if (item == nullptr) {
+QStringList cell_faults(const QTableView* table, int row, int column) {
+    const QModelIndex index = table->model()->index(row, column);
+    if (!index.isValid()) {
         return {QStringLiteral("%1 has no cell %2,%3").arg(where(table)).arg(row).arg(column)};
     }
+    const QString text = index.data().toString();
     const int margin =
         table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    const int needed = QFontMetrics(table->font()).horizontalAdvance(item->text()) + 2 * margin;
-    const QRect cell = table->visualItemRect(item);
+    // The text's exact width: a cell a fraction of a pixel short elides it.
+    const int needed =
+        static_cast<int>(std::ceil(QFontMetricsF(table->font()).horizontalAdvance(text))) +
+        2 * margin;
+    const QRect cell = table->visualRect(index);
     QStringList faults;
     if (cell.width() < needed) {
         faults << QStringLiteral("%1 column %2 needs %3 for \"%4\", has %5")
                       .arg(where(table))
                       .arg(column)
                       .arg(needed)
-                      .arg(item->text())
+                      .arg(text)
                       .arg(cell.width());
     }
     if (!table->viewport()->rect().contains(cell)) {
@@ -232,6 +243,59 @@ QStringList cell_faults(const QTableWidget* table, int row, int column) {
                       .arg(where(table))
                       .arg(row)
                       .arg(column);
+    }
+    return faults;
+}
+
+// Where a table's column titles do not show whole, or a column runs out of
+// view.
+QStringList title_faults(const QTableView* table) {
+    QStringList faults;
+    const QHeaderView* header = table->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->sectionViewportPosition(column) + header->sectionSize(column) >
+            table->viewport()->width()) {
+            faults << QStringLiteral("%1 column %2 runs out of view").arg(where(table)).arg(column);
+        }
+        if (header->sectionSize(column) < header->sectionSizeHint(column)) {
+            faults << QStringLiteral("%1 title %2 \"%3\" needs %4, has %5")
+                          .arg(where(table))
+                          .arg(column)
+                          .arg(table->model()->headerData(column, Qt::Horizontal).toString())
+                          .arg(header->sectionSizeHint(column))
+                          .arg(header->sectionSize(column));
+        }
+    }
+    return faults;
+}
+
+// Controls that cover one another: two visible controls side by side in a
+// window or group, whose rectangles meet. (The parts inside a composite
+// control, such as a table's scroll bars, are the control's own business.)
+QStringList overlap_faults(const QWidget* window) {
+    QStringList faults;
+    QList<const QWidget*> parents{window};
+    for (const QGroupBox* box : window->findChildren<QGroupBox*>()) {
+        parents << box;
+    }
+    for (const QWidget* parent : parents) {
+        QList<const QWidget*> controls;
+        for (const QObject* object : parent->children()) {
+            const auto* widget = qobject_cast<const QWidget*>(object);
+            // A label's text is checked against its neighbours by label_faults.
+            if (widget != nullptr && widget->isVisible() && !widget->isWindow() &&
+                qobject_cast<const QLabel*>(widget) == nullptr) {
+                controls << widget;
+            }
+        }
+        for (int a = 0; a < controls.size(); ++a) {
+            for (int b = a + 1; b < controls.size(); ++b) {
+                if (controls[a]->geometry().intersects(controls[b]->geometry())) {
+                    faults << QStringLiteral("%1 and %2 overlap")
+                                  .arg(where(controls[a]), where(controls[b]));
+                }
+            }
+        }
     }
     return faults;
 }
@@ -260,7 +324,7 @@ QStringList edge_faults(const QWidget* window) {
 }
 
 QStringList text_faults(const QWidget* window) {
-    QStringList faults;
+    QStringList faults = overlap_faults(window);
     for (const QLabel* label : window->findChildren<QLabel*>()) {
         if (label->isVisible()) {
             faults << label_faults(label);
@@ -324,6 +388,36 @@ QString accessible_name(QWidget* widget) {
     return face == nullptr ? QString() : face->text(QAccessible::Name);
 }
 
+// Labels a screen reader reads otherwise than they show, and buttons with a
+// name of their own over their caption: it reads a label's text (its "&"
+// marks aside), and nothing for a label without text; a button's caption,
+// or for a caption that is only a sign ("?") its tooltip.
+QStringList reading_faults(QWidget* window) {
+    QStringList faults;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible()) {
+            continue;
+        }
+        QString text = label->text();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+            .remove(QLatin1Char('&'))
+            .replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        const QString name = accessible_name(label);
+        if (name != text) {
+            faults << QStringLiteral("label %1 shows \"%2\" but reads \"%3\"")
+                          .arg(where(label), text, name);
+        }
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty() &&
+            !button->accessibleName().isEmpty()) {
+            faults << QStringLiteral("button %1 \"%2\" reads as \"%3\"")
+                          .arg(where(button), button->text(), button->accessibleName());
+        }
+    }
+    return faults;
+}
+
 // Input controls without a name, and names that two controls (input or
 // button) of the window share. Returns the names of the input controls too.
 QStringList name_faults(QWidget* window, std::map<QString, QString>* names = nullptr) {
@@ -372,6 +466,12 @@ class ReadableDialogsTest : public QObject {
     std::unique_ptr<test::TempEnv> env;
     std::unique_ptr<test::ScriptedDesktop> boxes;
 
+    // Checks that the window's labels and buttons read as they show.
+    static void check_reading(QWidget& window) {
+        const QStringList faults = reading_faults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // Checks the window at the application's font; `designed` names the
     // controls drawn in a font of their own.
     void check(QWidget& window, const QStringList& designed = {}) {
@@ -380,8 +480,9 @@ class ReadableDialogsTest : public QObject {
         // NORDVANE_GRAB_DIR=folder keeps a picture of each window to look at.
         const QString pictures = qEnvironmentVariable("NORDVANE_GRAB_DIR");
         if (!pictures.isEmpty()) {
-            window.grab().save(pictures + QLatin1Char('/') + window.objectName() +
-                               QStringLiteral(".png"));
+            window.grab().save(QStringLiteral("%1/%2-%3pt.png")
+                                   .arg(pictures, window.objectName())
+                                   .arg(QApplication::font().pointSizeF()));
         }
         const QStringList fonts = font_faults(&window, designed);
         QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
@@ -392,13 +493,24 @@ class ReadableDialogsTest : public QObject {
     }
 
   private slots:
+    // Each test at Linux's default interface font (Windows' Segoe UI 9 pt is
+    // narrower) and at one 1.5 times as large.
+    void initTestCase_data() {
+        QTest::addColumn<qreal>("points");
+        QTest::newRow("DejaVu Sans 9 pt") << qreal(9);
+        QTest::newRow("DejaVu Sans 13.5 pt") << qreal(13.5);
+    }
+
     void initTestCase() {
-        // Linux's default interface font; Windows' Segoe UI 9 pt is narrower.
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         QVERIFY(QFontInfo(QApplication::font()).family().startsWith(QStringLiteral("DejaVu")));
     }
 
     void init() {
+        QFETCH_GLOBAL(qreal, points);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
         env = std::make_unique<test::TempEnv>();
         boxes = std::make_unique<test::ScriptedDesktop>();
         create_data_folders();
@@ -421,6 +533,7 @@ class ReadableDialogsTest : public QObject {
     void settings() {
         TSettings dialog(nullptr, SettingsSubWindows{});
         check(dialog);
+        check_reading(dialog);
         std::map<QString, QString> names;
         name_faults(&dialog, &names);
         QCOMPARE(names[QStringLiteral("ContestStartDate")], QStringLiteral("Start: date"));
@@ -436,6 +549,7 @@ class ReadableDialogsTest : public QObject {
         // The program's name and its web page keep their designed fonts:
         // bold Tahoma 21 pixels high, and Tahoma 11 pixels high.
         check(dialog, {QStringLiteral("Label1"), QStringLiteral("Label4")});
+        check_reading(dialog);
         const struct {
             const char* label;
             int pixels;
@@ -559,17 +673,48 @@ class ReadableDialogsTest : public QObject {
     void exportDialog() {
         Tsave_log_f dialog(nullptr);
         check(dialog);
+        check_reading(dialog);
         std::map<QString, QString> names;
         name_faults(&dialog, &names);
         QCOMPARE(names[QStringLiteral("Memo1")], QStringLiteral("Cabrillo header:"));
     }
 
     void storedQtcs() {
+        // A received batch from a station with prefix and suffix, its line
+        // holding another such call, and a sent batch shown below.
+        const std::string call = "OH0/DL5XYZ/P";
+        const std::filesystem::path sent = env->data() / "sent" / "001_Q1ABC.txt";
+        const std::filesystem::path received =
+            env->data() / "received" / ("001_" + encode_call(call) + ".txt");
+        test::spit(sent, "QTC for Q1ABC\r\nQTC 1/1 1/1\r\n--\r\n0915-Q1AB-017\r\n");
+        test::spit(received, "QTC from " + call + "\r\nQTC 12/10\r\n\r\n2359-" + call + "-999\r\n");
+        std::filesystem::last_write_time(received, std::filesystem::last_write_time(sent) +
+                                                       std::chrono::minutes(1));
         TSeries dialog(nullptr, false);
         check(dialog);
+        check_reading(dialog);
         std::map<QString, QString> names;
         name_faults(&dialog, &names);
         QCOMPARE(names[QStringLiteral("Filter")], QStringLiteral("Station:"));
+        // Every column of the list and of the lines shows its title and the
+        // longest texts whole.
+        auto* batches = dialog.findChild<QTableView*>(QStringLiteral("batches"));
+        auto* lines = dialog.findChild<QTableWidget*>(QStringLiteral("lines"));
+        QVERIFY(batches && lines);
+        QCOMPARE(batches->model()->rowCount(), 2);
+        QStringList faults = title_faults(batches) + title_faults(lines);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < batches->model()->columnCount(); ++column) {
+                faults << cell_faults(batches, row, column);
+            }
+        }
+        // The newest batch, the received one, is shown.
+        QCOMPARE(lines->rowCount(), 1);
+        QCOMPARE(lines->item(0, 1)->text(), QString::fromStdString(call));
+        for (int column = 0; column < 3; ++column) {
+            faults << cell_faults(lines, 0, column);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

@@ -42,9 +42,10 @@ def series_sends_a_sent_batch_again():
         proc = s.start([NORDVANE, "-series"])
         window = s.wait_window("^Nordvane - Stored QTCs$", proc=proc)
         check(file_tree(s.data) == before, "opening the window changed a file")
-        # The station filter is at the top; the operator types the call,
-        # goes down to the older (sent) batch and on to Send again.
-        s.click(window, 300, 22)
+        # Alt+T goes to the station filter (its label "Station:"); the
+        # operator types the call, goes down to the older (sent) batch and on
+        # to Send again.
+        s.press(window, "alt+t")
         s.xdotool("type", "--delay", "30", "q1a")
         s.xdotool("key", "--delay", "100", "Tab", "Down", "Tab", "Tab", "space")
         # Send ALL's text: blanks doubled inside items that hold one.

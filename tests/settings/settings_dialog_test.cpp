@@ -51,9 +51,14 @@ QString text(const fs::path& path) {
 }
 
 const char* const kCloseQuestion = "Exit without saving settings (if changed)?";
-const char* const kResetQuestion =
-    "Use this option ONLY when starting a new contest. This will erase all QTCs and list of used "
-    "QSOs. Do you want to continue?";
+// Reset's question names the folder under the data folder that takes the
+// batches and used.log.
+QString reset_question(const fs::path& data) {
+    return QStringLiteral("Use this option ONLY when starting a new contest. All QTCs and the "
+                          "list of used QSOs (used.log) will be moved into a new folder named "
+                          "for the date and time (UTC) in \"%1\". Do you want to continue?")
+        .arg(QDir::toNativeSeparators(text(data / "reset")));
+}
 
 } // namespace
 
@@ -111,8 +116,9 @@ class SettingsDialogTest : public QObject {
         TSettings dialog(nullptr, settings_sub_windows());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane %1 Settings").arg(kVersion));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane 0.1 Settings"));
-        QCOMPARE(dialog.size(), QSize(433, 449));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        // The fixed size its layout gives it, about the designed 433 by 449.
+        const QString size = test::fixed_size_fault(dialog, QSize(433, 449));
+        QVERIFY2(size.isEmpty(), qPrintable(size));
         QVERIFY(!dialog.windowIcon().isNull());
         auto* count = field<QSpinBox>(dialog, "QSOCount");
         QCOMPARE(count->minimum(), 0);
@@ -138,45 +144,44 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(chain, order);
     }
 
+    // A refused Save shows the first check's message and puts the focus in
+    // the field the check names, whatever the message says.
     void saveChecksInOrder_data() {
         QTest::addColumn<QString>("end"); // start is 2025-06-14 18:00
         QTest::addColumn<QString>("log"); // "file", "folder", "" or "missing"
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("error"); // empty: saves
-        QTest::newRow("start equals end") << "2025-06-14 18:00"
-                                          << "file"
-                                          << "MixW"
-                                          << "";
-        QTest::newRow("end a minute early, all else wrong") << "2025-06-14 17:59"
-                                                            << ""
-                                                            << ""
-                                                            << "Invalid contest start/end date.";
-        QTest::newRow("log is a folder") << "2025-06-14 18:00"
-                                         << "folder"
-                                         << ""
-                                         << "Invalid MixW log file.";
-        QTest::newRow("log is missing") << "2025-06-14 18:00"
-                                        << "missing"
-                                        << "MixW"
-                                        << "Invalid MixW log file.";
-        QTest::newRow("log is empty") << "2025-06-14 18:00"
-                                      << ""
-                                      << "MixW"
-                                      << "Invalid MixW log file.";
-        QTest::newRow("title is empty") << "2025-06-14 18:00"
-                                        << "file"
-                                        << ""
-                                        << "Invalid MixW window title.";
-        QTest::newRow("title of one blank") << "2025-06-14 18:00"
-                                            << "file"
-                                            << " "
-                                            << "";
+        QTest::addColumn<QString>("focus"); // the field that then has the focus
+        struct Row {
+            const char* name;
+            const char* end;
+            const char* log;
+            const char* title;
+            const char* error;
+            const char* focus;
+        } const rows[] = {
+            {"start equals end", "2025-06-14 18:00", "file", "MixW", "", ""},
+            {"end a minute early, all else wrong", "2025-06-14 17:59", "", "",
+             "Invalid contest start/end date.", "ContestEndDate"},
+            {"log is a folder", "2025-06-14 18:00", "folder", "", "Invalid MixW log file.",
+             "MixWlog"},
+            {"log is missing", "2025-06-14 18:00", "missing", "MixW", "Invalid MixW log file.",
+             "MixWlog"},
+            {"log is empty", "2025-06-14 18:00", "", "MixW", "Invalid MixW log file.", "MixWlog"},
+            {"title is empty", "2025-06-14 18:00", "file", "", "Invalid MixW window title.",
+             "MixWWindowTitle"},
+            {"title of one blank", "2025-06-14 18:00", "file", " ", "", ""},
+        };
+        for (const Row& r : rows) {
+            QTest::newRow(r.name) << r.end << r.log << r.title << r.error << r.focus;
+        }
     }
     void saveChecksInOrder() {
         QFETCH(QString, end);
         QFETCH(QString, log);
         QFETCH(QString, title);
         QFETCH(QString, error);
+        QFETCH(QString, focus);
         fs::create_directories(env->root() / "folder");
         const QString path = log == "file"      ? text(this->log)
                              : log == "folder"  ? text(env->root() / "folder")
@@ -184,6 +189,9 @@ class SettingsDialogTest : public QObject {
                                                 : QString();
         test::ScriptedDesktop boxes;
         TSettings dialog(nullptr, settings_sub_windows());
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         field<QDateEdit>(dialog, "ContestStartDate")->setDate(QDate(2025, 6, 14));
         field<QTimeEdit>(dialog, "ContestStartTime")->setTime(QTime(18, 0));
         const QDateTime end_at = QDateTime::fromString(end, "yyyy-MM-dd HH:mm");
@@ -191,6 +199,8 @@ class SettingsDialogTest : public QObject {
         field<QTimeEdit>(dialog, "ContestEndTime")->setTime(end_at.time());
         field<QLineEdit>(dialog, "MixWlog")->setText(path);
         field<QLineEdit>(dialog, "MixWWindowTitle")->setText(title);
+        // The operator was last in the batch size, a field no check names.
+        field<QWidget>(dialog, "QSOCount")->setFocus();
         const std::string before = settings_bytes();
 
         click(dialog, "btnSave");
@@ -206,11 +216,8 @@ class SettingsDialogTest : public QObject {
             QCOMPARE(boxes.shown()[0].flags, 16);
             QVERIFY(!app_end_requested());
             QCOMPARE(settings_bytes(), before);
-            // The operator types on in the field the message names.
-            const char* named = error.contains("date")  ? "ContestEndDate"
-                                : error.contains("log") ? "MixWlog"
-                                                        : "MixWWindowTitle";
-            QCOMPARE(dialog.focusWidget(), field<QWidget>(dialog, named));
+            // The operator types on in the field the check names.
+            QCOMPARE(QApplication::focusWidget(), field<QWidget>(dialog, qPrintable(focus)));
         }
     }
 
@@ -284,7 +291,7 @@ class SettingsDialogTest : public QObject {
         TSettings dialog(nullptr, settings_sub_windows());
         boxes.answer(kIdNo);
         click(dialog, "btnReset");
-        QCOMPARE(boxes.texts(), QStringList{kResetQuestion});
+        QCOMPARE(boxes.texts(), QStringList{reset_question(env->data())});
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Confirm"));
         // Erasing a contest's batches is not what Enter does.
         QCOMPARE(boxes.shown()[0].flags, 36 + kMbDefButton2);
@@ -312,14 +319,14 @@ class SettingsDialogTest : public QObject {
         boxes.answer(kIdYes);
         click(dialog, "btnReset");
         QCOMPARE(boxes.shown().size(), std::size_t(2));
-        QCOMPARE(boxes.shown()[0].text, QString(kResetQuestion));
+        QCOMPARE(boxes.shown()[0].text, reset_question(env->data()));
         // The answer names the folder that keeps the old contest.
         const fs::path resets = env->data() / "reset";
         QCOMPARE(std::distance(fs::directory_iterator(resets), fs::directory_iterator()), 1);
         const fs::path kept = fs::directory_iterator(resets)->path();
         QCOMPARE(boxes.shown()[1].text,
-                 QStringLiteral("All data removed. The QTCs and the list of used QSOs are kept "
-                                "in the folder \"%1\", from where they can be moved back by hand.")
+                 QStringLiteral("The QTCs and the list of used QSOs (used.log) were moved into "
+                                "the folder \"%1\", from where they can be moved back by hand.")
                      .arg(QDir::toNativeSeparators(QString::fromStdString(from_path(kept)))));
         QVERIFY(fs::exists(kept / "sent" / "used" / "007_G.txt"));
         QCOMPARE(test::slurp(kept / "used.log"), std::string("raw line\r\n"));
@@ -437,6 +444,8 @@ class SettingsDialogTest : public QObject {
             QCOMPARE(boxes.shown()[0].flags, 16);
             QVERIFY(!app_end_requested());
             QCOMPARE(settings_bytes(), before);
+            // The operator goes on in the field Save names.
+            QCOMPARE(dialog.focusWidget(), field<QWidget>(dialog, qPrintable(name)));
             set(name);
         }
         boxes.clear();
@@ -646,28 +655,13 @@ class SettingsDialogTest : public QObject {
         const int browses = opened == "browse" ? 1 : 0;
         const QStringList opened_windows =
             opened == "export" || opened == "series" ? QStringList{opened} : QStringList{};
-        const QStringList texts = opened == "reset"   ? QStringList{kResetQuestion}
+        const QStringList texts = opened == "reset"   ? QStringList{reset_question(env->data())}
                                   : opened == "close" ? QStringList{kCloseQuestion}
                                                       : QStringList{};
         QCOMPARE(browsed, browses);
         QCOMPARE(windows, opened_windows);
         QCOMPARE(boxes.texts(), texts);
         QCOMPARE(app_end_requested(), opened == "end");
-    }
-
-    // The Browse... button keeps 3 px from its group's frame (up to 2 px
-    // wide at the box's edge) and from the log field.
-    void browseClearsItsGroupFrame() {
-        test::ScriptedDesktop boxes;
-        TSettings dialog(nullptr, settings_sub_windows());
-        dialog.show();
-        auto* browse = field<QPushButton>(dialog, "BrowseMixWlog");
-        const QWidget* group = browse->parentWidget();
-        const int to_frame = (group->width() - 2) - (browse->geometry().right() + 1);
-        QVERIFY2(to_frame >= 3, qPrintable(QStringLiteral("%1 px").arg(to_frame)));
-        const int to_field =
-            browse->x() - (field<QWidget>(dialog, "MixWlog")->geometry().right() + 1);
-        QVERIFY2(to_field >= 3, qPrintable(QStringLiteral("%1 px").arg(to_field)));
     }
 
     void browseFillsTheLogPathAndWritesNothing() {
@@ -712,9 +706,13 @@ class SettingsDialogTest : public QObject {
             if (about == &main_box || main_about_box() != about) {
                 faults << "the reference does not designate the box on screen";
             }
-            if (about->windowTitle() != "About" || about->size() != QSize(253, 190) ||
-                about->pos() != QPoint(540, 150)) {
-                faults << "caption, size or position";
+            if (about->windowTitle() != "About" || about->pos() != QPoint(540, 150)) {
+                faults << "caption or position";
+            }
+            // The fixed size its layout gives it, about the designed 253 by 190.
+            if (const QString size = test::fixed_size_fault(*about, QSize(253, 190));
+                !size.isEmpty()) {
+                faults << size;
             }
             const auto* name = about->findChild<QLabel*>("Label1");
             if (name->text() != "Nordvane" || !name->font().bold()) {

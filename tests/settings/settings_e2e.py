@@ -11,10 +11,10 @@ from e2e import Session, check, run_cases  # noqa: E402
 
 NORDVANE = sys.argv[1]
 TITLE = "^Nordvane 0.1 Settings$"
-SAVE = (248 + 37, 400 + 12)  # the middle of btnSave in the window
-# Inside MixWlog: its group box at 22, 112, the field at 100, 16 in the box's
-# client area, which begins about 20 pixels down, below the box's caption.
-MIXW_LOG = (22 + 100 + 100, 112 + 16 + 20 + 10)
+# The window's keys: Alt+L goes to the MixW log field (its label "Log
+# location:"), Alt+S is Save.
+MIXW_LOG = "alt+l"
+SAVE = "alt+s"
 
 
 def read_settings(s):
@@ -29,9 +29,9 @@ def first_start_shows_the_defaults_and_save_stores_them():
             pass
         proc = s.start([NORDVANE])
         window = s.wait_window(TITLE)
-        s.click(window, *MIXW_LOG)
+        s.press(window, MIXW_LOG)
         s.xdotool("type", "--delay", "5", log)
-        s.click(window, *SAVE)
+        s.press(window, SAVE)
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         year = str(time.localtime().tm_year).encode()
         settings = read_settings(s)
@@ -48,7 +48,7 @@ def save_without_a_log_is_refused_and_escape_asks_before_ending():
         proc = s.start([NORDVANE])
         window = s.wait_window(TITLE)
         before = read_settings(s)
-        s.click(window, *SAVE)
+        s.press(window, SAVE)
         box = s.wait_window("^Error$")
         s.press(box, "Return")
         s.wait_for(lambda: not s.find_windows("^Error$"), 10, "the Error box stayed")

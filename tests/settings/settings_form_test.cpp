@@ -106,20 +106,22 @@ TEST_F(SettingsFormTest, aWholeUnreadableWindowIsOneMessage) {
                 s.end_time_unread);
 }
 
-TEST_F(SettingsFormTest, checksRunInOrderAndTheFirstFailureIsReported) {
-    const std::string kDate = "Invalid contest start/end date.";
-    const std::string kLog = "Invalid MixW log file.";
-    const std::string kTitle = "Invalid MixW window title.";
-    const std::string kCount = "Invalid QSO count.";
+// Each refusal names the field the operator is to correct, besides its
+// message.
+TEST_F(SettingsFormTest, checksRunInOrderAndTheFirstFailureNamesItsField) {
+    const SettingsFormError kDate{SettingsField::ContestEnd, "Invalid contest start/end date."};
+    const SettingsFormError kLog{SettingsField::MixWlog, "Invalid MixW log file."};
+    const SettingsFormError kTitle{SettingsField::WindowTitle, "Invalid MixW window title."};
+    const SettingsFormError kCount{SettingsField::BatchSize, "Invalid QSO count."};
     struct Case {
         const char* what;
         Timestamp start_date, start_time, end_date, end_time;
         std::string log, title;
         int count;
-        std::string error; // empty: saves
+        std::optional<SettingsFormError> error; // nullopt: saves
     } const cases[] = {
         {"start equals end", at(2025, 6, 14), clock(18, 0), at(2025, 6, 14), clock(18, 0), log(),
-         "MixW", 10, ""},
+         "MixW", 10, std::nullopt},
         {"end a minute early, all else wrong too", at(2025, 6, 14), clock(18, 0), at(2025, 6, 14),
          clock(17, 59), "", "", -1, kDate},
         {"end on the day before at a later hour", at(2025, 6, 14), clock(1, 0), at(2025, 6, 13),
@@ -127,7 +129,7 @@ TEST_F(SettingsFormTest, checksRunInOrderAndTheFirstFailureIsReported) {
         // Only the date of a date field and the hour and minute of a time
         // field take part.
         {"date and time fields combined", at(2025, 6, 14, 23, 0), clock(18, 0),
-         at(2025, 6, 14, 1, 0), clock(18, 0, 59), log(), "MixW", 10, ""},
+         at(2025, 6, 14, 1, 0), clock(18, 0, 59), log(), "MixW", 10, std::nullopt},
         {"log is a folder", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), folder(),
          "", -1, kLog},
         {"log is missing", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59),
@@ -137,7 +139,7 @@ TEST_F(SettingsFormTest, checksRunInOrderAndTheFirstFailureIsReported) {
         {"title is empty", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), log(), "",
          -1, kTitle},
         {"title of one blank", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), log(),
-         " ", 0, ""},
+         " ", 0, std::nullopt},
         {"count below zero", at(2025, 1, 1), clock(0, 0), at(2025, 12, 31), clock(23, 59), log(),
          "MixW", -1, kCount},
     };
@@ -150,7 +152,12 @@ TEST_F(SettingsFormTest, checksRunInOrderAndTheFirstFailureIsReported) {
         form.mixw_log = c.log;
         form.window_title = c.title;
         form.qso_count = c.count;
-        EXPECT_EQ(settings_form_error(form).value_or(""), c.error) << c.what;
+        const std::optional<SettingsFormError> error = settings_form_error(form);
+        ASSERT_EQ(error.has_value(), c.error.has_value()) << c.what;
+        if (error) {
+            EXPECT_EQ(error->field, c.error->field) << c.what;
+            EXPECT_EQ(error->message, c.error->message) << c.what;
+        }
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
+#include <QWidget>
+#include <cstdlib>
 
 namespace nordvane::test {
 
@@ -20,6 +23,35 @@ void drop_queued_end_requests() {
 }
 
 } // namespace
+
+QString fixed_size_fault(QWidget& window, QSize designed) {
+    window.ensurePolished();
+    QLayout* layout = window.layout();
+    if (layout == nullptr) {
+        return QStringLiteral("%1 has no layout").arg(window.objectName());
+    }
+    layout->activate();
+    const QSize size = window.size();
+    const auto near = [](int have, int want) { return std::abs(have - want) * 10 <= want; };
+    if (layout->sizeConstraint() != QLayout::SetFixedSize ||
+        window.minimumSize() != window.maximumSize() || size != window.sizeHint()) {
+        return QStringLiteral("%1 is %2x%3, not fixed at its layout's %4x%5")
+            .arg(window.objectName())
+            .arg(size.width())
+            .arg(size.height())
+            .arg(window.sizeHint().width())
+            .arg(window.sizeHint().height());
+    }
+    if (!near(size.width(), designed.width()) || !near(size.height(), designed.height())) {
+        return QStringLiteral("%1 is %2x%3, far from its designed %4x%5")
+            .arg(window.objectName())
+            .arg(size.width())
+            .arg(size.height())
+            .arg(designed.width())
+            .arg(designed.height());
+    }
+    return {};
+}
 
 ScriptedDesktop::ScriptedDesktop() : replaced_(&desktop()) {
     drop_queued_end_requests();

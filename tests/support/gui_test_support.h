@@ -55,6 +55,11 @@ class ScriptedDesktop : public Desktop {
     std::vector<ShownBox> shown_;
 };
 
+// Empty when the window has the fixed size its layout gives it, the size its
+// texts need at the current font, and that size lies within a tenth of the
+// designed one; otherwise what is wrong.
+QString fixed_size_fault(QWidget& window, QSize designed);
+
 // Runs the Qt Test class on the offscreen platform with no display named:
 // the dialogs under test transmit, and the bridge looks for MixW's window on
 // the display, so these tests must never press keys on a real desktop. The
