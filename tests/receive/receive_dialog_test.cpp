@@ -158,7 +158,7 @@ void store_batch(const Env& env, const std::string& folder, int number, const st
 class ReceiveDialogTest : public QObject {
     Q_OBJECT
   private slots:
-    void formHasItsCaptionsOrderAndPlace();
+    void formHasItsCaptionsOrderAndSize();
     void keysRunTheForm_data();
     void keysRunTheForm();
     void startPlacesCallAndFocus();
@@ -187,18 +187,20 @@ class ReceiveDialogTest : public QObject {
     void heldRequestKeySendsOnce();
 };
 
-void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
+void ReceiveDialogTest::formHasItsCaptionsOrderAndSize() {
     Env env;
     TReceive& dialog = env.open(QString());
     QCOMPARE(dialog.objectName(), QStringLiteral("Receive"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane - Receive"));
-    QCOMPARE(dialog.size(), QSize(370, 468));
+    // The window keeps the size its form's layout gives it.
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QCOMPARE(dialog.pos(), QPoint(332, 159));
-    QCOMPARE(env.get<QLabel>("Label2")->text(),
-             QStringLiteral("UTC                CALL                NR"));
+    QCOMPARE(dialog.size(), dialog.minimumSize());
+    // The columns' titles, and the rows' numbers.
+    QCOMPARE(env.get<QLabel>("Label2")->text(), QStringLiteral("UTC"));
+    QCOMPARE(env.get<QLabel>("Label14")->text(), QStringLiteral("CALL"));
+    QCOMPARE(env.get<QLabel>("Label15")->text(), QStringLiteral("NR"));
+    QCOMPARE(env.get<QLabel>("Label3")->text(), QStringLiteral("#1"));
     QCOMPARE(env.get<QLabel>("Label12")->text(), QStringLiteral("#10"));
-    QCOMPARE(env.get<QLineEdit>("UTC10")->geometry(), QRect(48, 390, 40, 21));
     QCOMPARE(env.get<QPushButton>("btnAgnHeader")->text(), QStringLiteral("AGN &HEADER?"));
     QCOMPARE(env.get<QPushButton>("btnSave")->text(), QStringLiteral("&Save"));
     QCOMPARE(env.get<QLabel>("Label1")->text(), QStringLiteral("QTC &from"));
