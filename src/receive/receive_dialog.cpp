@@ -39,7 +39,8 @@ const QColor kUnreadRowColor(255, 200, 215);
 TReceive::TReceive(QWidget* owner, const QString& call)
     : QDialog(owner), ui(std::make_unique<Ui::Receive>()) {
     ui->setupUi(this);
-    // The form's layout keeps the window at the size its texts need.
+    // The form's layout keeps the window at the size its texts need; Windows
+    // draws it with no frame to resize it by.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     set_call_field(ui->Call);
     refuse_control_characters(ui->QTCno);
@@ -152,11 +153,12 @@ int TReceive::FocusedRow() const {
 }
 
 void TReceive::MarkRow(std::size_t n, const std::string& line) {
+    if (marks[n] == line) {
+        return;
+    }
+    marks[n] = line;
     const QString told = line.empty() ? QString() : q(unread_line_text(line));
     for (QLineEdit* field : {rows[n].utc, rows[n].call, rows[n].nr}) {
-        if (field->toolTip() == told) {
-            continue;
-        }
         QPalette palette; // nothing of its own: the field's usual colours
         if (!line.empty()) {
             palette = field->palette();

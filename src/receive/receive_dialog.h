@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Ui {
@@ -84,6 +85,8 @@ class TReceive : public QDialog {
     std::array<RowFields, kReceivedRows> rows{};
     std::array<QPushButton*, kReceivedRows> agn{};
     std::array<QPushButton*, kReceivedRows> cfm{};
+    // Per row, the pasted line it was left empty for; empty when unmarked.
+    std::array<std::string, kReceivedRows> marks{};
     bool shown_once = false;
 };
 
