@@ -110,7 +110,14 @@ TReceive::TReceive(QWidget* owner, const QString& call)
     FormCreate();
 }
 
-TReceive::~TReceive() = default;
+TReceive::~TReceive() {
+    // A field holding the focus loses it only as the window's widgets go,
+    // after this part of the dialog is gone; what it reports then (its entry
+    // finished) must not reach the handlers here.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        field->disconnect(this);
+    }
+}
 
 void TReceive::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -186,6 +186,7 @@ class ReceiveDialogTest : public QObject {
     void leavingAUtcOfTwoDigitsFillsTheHour();
     void buttonsLookDisabledWhileASendRuns();
     void heldRequestKeySendsOnce();
+    void windowGoesWithTheFocusInAField();
 };
 
 void ReceiveDialogTest::formHasItsCaptionsOrderAndSize() {
@@ -1095,6 +1096,26 @@ void ReceiveDialogTest::heldRequestKeySendsOnce() {
     qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
     QCOMPARE(env.message(), QStringLiteral("AGN #3??? AGN #3???\r\n"));
     QCOMPARE(std::count(windows.log.begin(), windows.log.end(), "SendInput 7B down"), 1);
+}
+
+// Alt+S saves with the focus left in a field, which loses it only as the
+// window is destroyed: what the field reports then (its entry finished)
+// reaches no part of the dialog already gone. The sanitizer build sees it.
+void ReceiveDialogTest::windowGoesWithTheFocusInAField() {
+    for (const char* field : {"UTC2", "Call"}) {
+        Env env;
+        TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        env.type("QTCno", "1/1");
+        env.fill({{1, "2359", "Q3AB", "1"}});
+        QLineEdit* edit = env.get(field);
+        edit->setFocus();
+        QTest::keyClicks(edit, "01");
+        QVERIFY(edit->hasFocus());
+        env.dialog.reset();
+        QVERIFY(env.boxes.shown().empty());
+    }
 }
 
 } // namespace nordvane
