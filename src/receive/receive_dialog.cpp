@@ -1,7 +1,6 @@
 #include "receive/receive_dialog.h"
 
 #include "common/strings.h"
-#include "common/text_file.h"
 #include "gui/app_end.h"
 #include "gui/line_edit_modes.h"
 #include "gui/message_box.h"
@@ -23,8 +22,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <algorithm>
 
 namespace nordvane {
@@ -34,36 +31,18 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The longest call a CALL field is made to show whole.
-constexpr const char* kLongestCall = "OH0/DL5XYZ/P";
-
 // Pink behind a row left empty for a pasted line that could not be read.
 const QColor kUnreadRowColor(255, 200, 215);
-
-// The width a line edit needs to show text whole: its text, the margins
-// the edit keeps around it (2 pixels a side) and the frame the style draws.
-int field_width_for(const QLineEdit* edit, const QString& text) {
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->rect();
-    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
-    const QRect contents =
-        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    const int frame = edit->width() - contents.width();
-    const QMargins margins = edit->textMargins();
-    constexpr int kEditMargin = 2;
-    return edit->fontMetrics().horizontalAdvance(text) + 2 * kEditMargin + margins.left() +
-           margins.right() + frame;
-}
 
 } // namespace
 
 TReceive::TReceive(QWidget* owner, const QString& call)
     : QDialog(owner), ui(std::make_unique<Ui::Receive>()) {
     ui->setupUi(this);
+    // The form's layout keeps the window at the size its texts need; Windows
+    // draws it with no frame to resize it by.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    move(332, 159);
-    set_upper_case(ui->Call);
+    set_call_field(ui->Call);
     refuse_control_characters(ui->QTCno);
     rows = {RowFields{ui->UTC1, ui->Call1, ui->NR1}, {ui->UTC2, ui->Call2, ui->NR2},
             {ui->UTC3, ui->Call3, ui->NR3},          {ui->UTC4, ui->Call4, ui->NR4},
@@ -75,7 +54,7 @@ TReceive::TReceive(QWidget* owner, const QString& call)
     for (std::size_t n = 0; n < rows.size(); ++n) {
         const RowFields& row = rows[n];
         set_digits_only(row.utc);
-        set_upper_case(row.call);
+        set_call_field(row.call);
         set_digits_only(row.nr);
         for (QLineEdit* field : {row.utc, row.call, row.nr}) {
             field->installEventFilter(this);
@@ -123,7 +102,6 @@ TReceive::TReceive(QWidget* owner, const QString& call)
             connect(field, &QLineEdit::textEdited, this, [this, n] { MarkRow(n, {}); });
         }
     }
-    FitCallFields();
 
     connect(ui->Call, &QLineEdit::editingFinished, this,
             [this] { run_guarded([this] { CallExit(); }); });
@@ -132,7 +110,14 @@ TReceive::TReceive(QWidget* owner, const QString& call)
     FormCreate();
 }
 
-TReceive::~TReceive() = default;
+TReceive::~TReceive() {
+    // A field holding the focus loses it only as the window's widgets go,
+    // after this part of the dialog is gone; what it reports then (its entry
+    // finished) must not reach the handlers here.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        field->disconnect(this);
+    }
+}
 
 void TReceive::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -149,26 +134,6 @@ void TReceive::closeEvent(QCloseEvent* event) {
 
 void TReceive::reject() {
     run_operator_handler([this] { btnCancelClick(); });
-}
-
-void TReceive::FitCallFields() {
-    const int extra =
-        field_width_for(rows[0].call, QString::fromLatin1(kLongestCall)) - rows[0].call->width();
-    if (extra <= 0) {
-        return;
-    }
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        rows[n].call->resize(rows[n].call->width() + extra, rows[n].call->height());
-        for (QWidget* right : std::initializer_list<QWidget*>{rows[n].nr, agn[n], cfm[n]}) {
-            right->move(right->x() + extra, right->y());
-        }
-    }
-    for (QWidget* right :
-         std::initializer_list<QWidget*>{ui->btnAgnHeader, ui->btnSave, ui->btnCancel}) {
-        right->move(right->x() + extra, right->y());
-    }
-    ui->paste_status->resize(ui->paste_status->width() + extra, ui->paste_status->height());
-    setFixedSize(width() + extra, height());
 }
 
 void TReceive::NextField(QLineEdit* field) {
@@ -195,11 +160,12 @@ int TReceive::FocusedRow() const {
 }
 
 void TReceive::MarkRow(std::size_t n, const std::string& line) {
+    if (marks[n] == line) {
+        return;
+    }
+    marks[n] = line;
     const QString told = line.empty() ? QString() : q(unread_line_text(line));
     for (QLineEdit* field : {rows[n].utc, rows[n].call, rows[n].nr}) {
-        if (field->toolTip() == told) {
-            continue;
-        }
         QPalette palette; // nothing of its own: the field's usual colours
         if (!line.empty()) {
             palette = field->palette();
@@ -211,22 +177,32 @@ void TReceive::MarkRow(std::size_t n, const std::string& line) {
     }
 }
 
-void TReceive::FocusErrorField(const std::string& error) {
-    if (error == kEnterCallsignText) {
-        ui->Call->setFocus();
-    } else if (error == kEnterQtcNoText) {
-        ui->QTCno->setFocus();
-    } else if (error == kEnterOneQtcText) {
-        rows[0].utc->setFocus();
-    } else {
-        for (const RowFields& row : rows) {
-            const ReceivedRow typed = row_of(row);
-            if (check_row(typed) == RowCheck::Faulty) {
-                QLineEdit* const fields[] = {row.utc, row.call, row.nr};
-                fields[faulty_field(typed)]->setFocus();
-                return;
-            }
-        }
+QLineEdit* TReceive::FieldAt(const ReceivePlace& place) const {
+    if (place.field == ReceiveField::Call) {
+        return ui->Call;
+    }
+    if (place.field == ReceiveField::QtcNo) {
+        return ui->QTCno;
+    }
+    if (place.row < 1 || place.row > kReceivedRows) {
+        return nullptr;
+    }
+    const RowFields& row = rows[static_cast<std::size_t>(place.row - 1)];
+    switch (place.field) {
+    case ReceiveField::RowUtc:
+        return row.utc;
+    case ReceiveField::RowCall:
+        return row.call;
+    case ReceiveField::RowNr:
+        return row.nr;
+    default:
+        return nullptr;
+    }
+}
+
+void TReceive::FocusOn(const ReceivePlace& place) {
+    if (QLineEdit* field = FieldAt(place)) {
+        field->setFocus();
     }
 }
 
@@ -379,40 +355,29 @@ std::vector<ReceivedRow> TReceive::typed_rows() const {
     return typed;
 }
 
-int TReceive::Check(QLineEdit* utc, QLineEdit* call, QLineEdit* nr) {
-    const RowCheck result = check_row(row_of({utc, call, nr}));
+int TReceive::Check(int n) {
+    const RowCheck result = check_row(row_of(rows[static_cast<std::size_t>(n - 1)]));
     if (result == RowCheck::Faulty) {
-        const int row = utc->objectName().mid(3).toInt();
-        message_box(q(row_error_text(row)), QStringLiteral("Error"), kMbIconError);
+        message_box(q(row_error_text(n)), QStringLiteral("Error"), kMbIconError);
     }
     return static_cast<int>(result);
 }
 
 void TReceive::btnSaveClick() {
     const std::string call = ui->Call->text().toStdString();
-    const ReceivedBatchCheck batch =
-        check_received_batch(call, ui->QTCno->text().toStdString(), typed_rows());
+    const ReceivedBatchCheck batch = check_received_batch(call, ui->QTCno->text().toStdString(),
+                                                          typed_rows(), stored_receive_context());
     if (!batch.error.empty()) {
         message_box(q(batch.error), QStringLiteral("Error"), kMbIconError);
-        FocusErrorField(batch.error);
+        FocusOn(batch.place);
         return;
     }
-    // A station does not pass on its own contacts; a line naming the sender
-    // is most likely miscopied, but the operator decides.
-    if (const std::vector<int> naming = rows_naming_sender(call, typed_rows());
-        !naming.empty() &&
-        message_box(q(names_sender_text(call, naming)), QStringLiteral("Confirm"),
-                    kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
-        return;
-    }
-    // The sender may have passed the limit of the rules; the operator decides
-    // whether the batch is recorded as it was received.
-    const int after =
-        count_stored_qtcs(call).exchanged() + count_qtc_lines(join_lines_crlf(batch.lines));
-    if (after > kMaxQtcsPerStation &&
-        message_box(q(over_limit_text(call, after)), QStringLiteral("Confirm"),
-                    kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
-        return;
+    for (const ReceiveQuestion& question : batch.questions) {
+        if (message_box(q(question.text), QStringLiteral("Confirm"),
+                        kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
+            FocusOn(question.place);
+            return;
+        }
     }
     save_batch_file(BatchKind::Received, call, batch.lines);
     CallExit();
@@ -420,8 +385,7 @@ void TReceive::btnSaveClick() {
 }
 
 void TReceive::btnCancelClick() {
-    if (ui->Call->text().isEmpty() && ui->QTCno->text().isEmpty() &&
-        Check(rows[0].utc, rows[0].call, rows[0].nr) == 0) {
+    if (ui->Call->text().isEmpty() && ui->QTCno->text().isEmpty() && Check(1) == 0) {
         request_app_end();
         return;
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Ui {
@@ -43,9 +44,6 @@ class TReceive : public QDialog {
         QLineEdit* nr;
     };
 
-    // Widens the CALL fields to the longest call at the font in use, moving
-    // the columns right of them and the window's right edge along.
-    void FitCallFields();
     // Enter in an entry field: the focus to the next one, after the last NR
     // to Save.
     void NextField(QLineEdit* field);
@@ -54,8 +52,11 @@ class TReceive : public QDialog {
     // Marks row n as left empty for a pasted line that could not be read, or
     // takes the mark away (empty line).
     void MarkRow(std::size_t n, const std::string& line);
-    // After an error box, the focus to the field the message names.
-    void FocusErrorField(const std::string& error);
+    // The field a check points at; null for none.
+    QLineEdit* FieldAt(const ReceivePlace& place) const;
+    // After an error box or a question answered No, the focus to the field
+    // the check points at.
+    void FocusOn(const ReceivePlace& place);
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -72,8 +73,9 @@ class TReceive : public QDialog {
     void btnAgnHeaderClick();
     void SendAGN(int n);
     void SendCFM(int n);
-    // 0 empty, 1 complete, 2 faulty; a faulty row is reported first.
-    int Check(QLineEdit* utc, QLineEdit* call, QLineEdit* nr);
+    // Row n (1 for row 1): 0 empty, 1 complete, 2 faulty; a faulty row is
+    // reported first.
+    int Check(int n);
 
     static ReceivedRow row_of(const RowFields& fields);
     std::vector<ReceivedRow> typed_rows() const;
@@ -83,6 +85,8 @@ class TReceive : public QDialog {
     std::array<RowFields, kReceivedRows> rows{};
     std::array<QPushButton*, kReceivedRows> agn{};
     std::array<QPushButton*, kReceivedRows> cfm{};
+    // Per row, the pasted line it was left empty for; empty when unmarked.
+    std::array<std::string, kReceivedRows> marks{};
     bool shown_once = false;
 };
 

@@ -146,16 +146,18 @@ def send_all_and_save(desktop, data, transcript, keys):
 def receive_a_row(desktop, data):
     proc = start(["wine", NORDVANE, "-receive", "q1abc"], desktop.env, stdout=subprocess.PIPE,
                  stderr=subprocess.PIPE, text=True)
-    window = desktop.origin("Nordvane - Receive", proc)
-    desktop.click(window, 148, 56)  # QTC no.
+    desktop.origin("Nordvane - Receive", proc)
+    # By the operator's keys: started with the call, the dialog has the focus
+    # in QTC no.; Enter goes on to row 1's UTC, then to its call and number;
+    # Alt+S saves.
     desktop.type("1/1")
-    desktop.click(window, 68, 112)  # UTC of row 1, then its call and number
+    desktop.key("Return")
     desktop.type("1512")
-    desktop.key("Tab")
+    desktop.key("Return")
     desktop.type("q3ab")
     desktop.key("Tab")
     desktop.type("123")
-    desktop.click(window, 230, 434)  # Save
+    desktop.key("alt+s")
     wait_exit(proc, "-receive")
     stored = os.path.join(data, "received", "001_Q1ABC.txt")
     check(slurp(stored) == RECEIVED, "the received batch: %r" % slurp(stored))

@@ -141,7 +141,7 @@ def receive_rows_are_named():
     with Session() as s, AccessibilityBus(s) as bus:
         s.write_settings(os.path.join(s.root, "mixw.log"), "2025-06-14 00:00", "2025-06-15 23:59")
         s.make_data_tree()
-        proc = bus.start([NORDVANE, "-receive"])
+        proc = bus.start([NORDVANE, "-receive", "q2xyz"])
         s.wait_window("^Nordvane - Receive$", proc=proc)
         win = window(bus, "Nordvane - Receive", proc)
         names = named(win)
@@ -152,6 +152,12 @@ def receive_rows_are_named():
                              "CFM row %d" % row: "push button"})
         missing = {name: role for name, role in expected.items() if names.get(name) != role}
         check(not missing, "not found as named: %s; the window shows %s" % (missing, names))
+        # Every label reads as the text it shows, the count line too; the
+        # paste's status line, empty, reads as nothing.
+        labels = sorted(node["name"] for node in nodes(win) if node["role"] == "label")
+        shown = sorted(["Q2XYZ: 0 of 10 QTCs exchanged", "QTC from", "QTC no.", "UTC", "CALL",
+                        "NR", ""] + ["#%d" % row for row in range(1, 11)])
+        check(labels == shown, "the labels read %s, show %s" % (labels, shown))
 
 
 def contact(call, minute, nr):

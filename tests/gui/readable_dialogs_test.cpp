@@ -458,6 +458,56 @@ std::string contact(const std::string& call, int mm, const std::string& nr) {
     return "Q9ME;" + call + ";" + when + ";x;x;x;14025000;x;x;x;599;599;001;" + nr + ";tail";
 }
 
+// Where the Receive form's rows are out of line: a row's number, fields and
+// buttons left to right, clear of each other, on one line; each row below
+// the one before; the columns' titles above their columns.
+QStringList receive_row_faults(const QWidget& dialog) {
+    const auto widget = [&](const QString& name) {
+        auto* found = dialog.findChild<QWidget*>(name);
+        if (found == nullptr) {
+            qFatal("no widget %s", qPrintable(name));
+        }
+        return found;
+    };
+    QStringList faults;
+    int above = -1;
+    for (int n = 1; n <= 10; ++n) {
+        QList<QWidget*> line = {widget(QStringLiteral("Label%1").arg(n + 2))};
+        for (const char* kind : {"UTC", "Call", "NR", "AGN", "CFM"}) {
+            line << widget(QString::fromLatin1(kind) + QString::number(n));
+        }
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+            const QRect left =
+                i == 0 ? label_text_rect(qobject_cast<QLabel*>(line[i])) : line[i]->geometry();
+            if (left.right() + kGap >= line[i + 1]->x()) {
+                faults << QStringLiteral("%1 touches %2").arg(where(line[i]), where(line[i + 1]));
+            }
+            if (std::abs(line[i]->geometry().center().y() - line[i + 1]->geometry().center().y()) >
+                1) {
+                faults << QStringLiteral("%1 is not on the line of %2")
+                              .arg(where(line[i + 1]), where(line[i]));
+            }
+        }
+        if (line[1]->y() <= above) {
+            faults << QStringLiteral("row %1 is not below row %2").arg(n).arg(n - 1);
+        }
+        above = line[1]->geometry().bottom();
+    }
+    const struct {
+        const char* title;
+        const char* column;
+    } titles[] = {{"Label2", "UTC1"}, {"Label14", "Call1"}, {"Label15", "NR1"}};
+    for (const auto& t : titles) {
+        const QRect title = label_text_rect(qobject_cast<QLabel*>(widget(t.title)));
+        const QRect column = widget(QString::fromLatin1(t.column))->geometry();
+        if (title.center().x() < column.left() || title.center().x() > column.right() ||
+            title.bottom() >= column.top()) {
+            faults << QStringLiteral("%1 is not above %2").arg(t.title, t.column);
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 class ReadableDialogsTest : public QObject {
@@ -634,39 +684,39 @@ class ReadableDialogsTest : public QObject {
                  QStringLiteral("AGN row 3"));
         QCOMPARE(accessible_name(dialog.findChild<QPushButton*>(QStringLiteral("CFM3"))),
                  QStringLiteral("CFM row 3"));
+        const QStringList rows = receive_row_faults(dialog);
+        QVERIFY2(rows.isEmpty(), qPrintable(rows.join(QLatin1Char('\n'))));
     }
 
-    // At a larger font the CALL fields grow to the long call; the columns
-    // right of them, the buttons and the window's right edge move along.
+    // At a font 1.5 times as large the form's layout makes the window as
+    // much larger: the CALL fields grow to the long call, and the columns
+    // right of them, the buttons and the window's edges move along.
     void receiveAtALargerFont() {
         const QFont usual = QApplication::font();
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+        QSize usual_window;
+        int usual_call = 0;
+        {
+            TReceive dialog(nullptr, QStringLiteral("Q2XYZ"));
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            usual_window = dialog.size();
+            usual_call = dialog.findChild<QWidget*>(QStringLiteral("Call1"))->width();
+        }
+        QFont larger = usual;
+        larger.setPointSizeF(usual.pointSizeF() * 1.5);
+        QApplication::setFont(larger);
         const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
         TReceive dialog(nullptr, QStringLiteral("Q2XYZ"));
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(dialog.width() > 370);
-        QStringList faults;
-        for (int n = 1; n <= 10; ++n) {
-            const auto field = [&](const char* kind) {
-                return dialog.findChild<QWidget*>(QString::fromLatin1(kind) + QString::number(n));
-            };
-            auto* call = qobject_cast<QLineEdit*>(field("Call"));
-            QVERIFY(call);
-            call->setText(kLongCall);
-            faults << field_faults(call, kLongCall);
-            if (call->geometry().right() + kGap >= field("NR")->x() ||
-                field("NR")->geometry().right() + kGap >= field("AGN")->x() ||
-                field("AGN")->geometry().right() + kGap >= field("CFM")->x()) {
-                faults << QStringLiteral("row %1's columns overlap").arg(n);
-            }
+        check(dialog);
+        QVERIFY(dialog.width() > usual_window.width() && dialog.height() > usual_window.height());
+        QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("Call1"))->width() > usual_call);
+        QStringList faults = receive_row_faults(dialog);
+        for (QLineEdit* field : dialog.findChildren<QLineEdit*>(
+                 QRegularExpression(QStringLiteral("^Call([1-9]|10)?$")))) {
+            field->setText(kLongCall);
+            faults << field_faults(field, kLongCall);
         }
-        for (const char* right : {"CFM10", "btnCancel", "btnAgnHeader"}) {
-            if (dialog.findChild<QWidget*>(QString::fromLatin1(right))->geometry().right() >=
-                dialog.width() - kGap) {
-                faults << QStringLiteral("%1 runs out of the window").arg(right);
-            }
-        }
+        faults << edge_faults(&dialog);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

@@ -1,6 +1,6 @@
 """The real nordvane binary under Xvfb: a batch as MixW's receive window
 printed it is copied to the clipboard, pasted into the Receive dialog with
-Ctrl+V and saved.
+Ctrl+V and saved, all by the operator's keys.
 
     paste_e2e.py NORDVANE SUPPORT_FOLDER
 """
@@ -62,9 +62,11 @@ def pasted_batch_is_saved_in_order():
         own_clipboard(s, batch)
         proc = s.start([NORDVANE, "-receive", "q2xyz"])
         window = s.wait_window("^Nordvane - Receive$", proc=proc)
-        s.click(window, 68, 112)  # UTC of row 1
-        s.xdotool("key", "--clearmodifiers", "ctrl+v")
-        s.click(window, 230, 434)  # Save
+        # Started with the call, the dialog has the focus in QTC no.; Enter
+        # takes it to row 1's UTC, where the batch is pasted; Alt+S saves.
+        s.press(window, "Return")
+        s.press(window, "ctrl+v")
+        s.press(window, "alt+s")
         try:
             code = s.wait_exit(proc)
         except TestFailure:

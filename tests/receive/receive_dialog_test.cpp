@@ -158,11 +158,12 @@ void store_batch(const Env& env, const std::string& folder, int number, const st
 class ReceiveDialogTest : public QObject {
     Q_OBJECT
   private slots:
-    void formHasItsCaptionsOrderAndPlace();
+    void formHasItsCaptionsOrderAndSize();
     void keysRunTheForm_data();
     void keysRunTheForm();
     void startPlacesCallAndFocus();
     void fieldsTakeUpperCaseAndDigits();
+    void callFieldsDropADash();
     void saveChecksInOrder_data();
     void saveChecksInOrder();
     void saveWritesCompleteRowsInOrderAndEnds();
@@ -185,20 +186,23 @@ class ReceiveDialogTest : public QObject {
     void leavingAUtcOfTwoDigitsFillsTheHour();
     void buttonsLookDisabledWhileASendRuns();
     void heldRequestKeySendsOnce();
+    void windowGoesWithTheFocusInAField();
 };
 
-void ReceiveDialogTest::formHasItsCaptionsOrderAndPlace() {
+void ReceiveDialogTest::formHasItsCaptionsOrderAndSize() {
     Env env;
     TReceive& dialog = env.open(QString());
     QCOMPARE(dialog.objectName(), QStringLiteral("Receive"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane - Receive"));
-    QCOMPARE(dialog.size(), QSize(370, 468));
+    // The window keeps the size its form's layout gives it.
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QCOMPARE(dialog.pos(), QPoint(332, 159));
-    QCOMPARE(env.get<QLabel>("Label2")->text(),
-             QStringLiteral("UTC                CALL                NR"));
+    QCOMPARE(dialog.size(), dialog.minimumSize());
+    // The columns' titles, and the rows' numbers.
+    QCOMPARE(env.get<QLabel>("Label2")->text(), QStringLiteral("UTC"));
+    QCOMPARE(env.get<QLabel>("Label14")->text(), QStringLiteral("CALL"));
+    QCOMPARE(env.get<QLabel>("Label15")->text(), QStringLiteral("NR"));
+    QCOMPARE(env.get<QLabel>("Label3")->text(), QStringLiteral("#1"));
     QCOMPARE(env.get<QLabel>("Label12")->text(), QStringLiteral("#10"));
-    QCOMPARE(env.get<QLineEdit>("UTC10")->geometry(), QRect(48, 390, 40, 21));
     QCOMPARE(env.get<QPushButton>("btnAgnHeader")->text(), QStringLiteral("AGN &HEADER?"));
     QCOMPARE(env.get<QPushButton>("btnSave")->text(), QStringLiteral("&Save"));
     QCOMPARE(env.get<QLabel>("Label1")->text(), QStringLiteral("QTC &from"));
@@ -375,6 +379,57 @@ void ReceiveDialogTest::fieldsTakeUpperCaseAndDigits() {
     QCOMPARE(env.get("UTC1")->text(), QStringLiteral("123"));
     QCOMPARE(env.get("Call1")->text(), QStringLiteral("Q3AB"));
     QCOMPARE(env.get("NR1")->text(), QStringLiteral("045"));
+}
+
+// A call holds no "-", which joins the fields of a batch file's line: the
+// CALL fields drop it however it comes, as they drop control characters, and
+// a pasted QTC line whose call holds one is a garbled line. QTC no. is free
+// text and keeps it.
+void ReceiveDialogTest::callFieldsDropADash() {
+    enum class By { Typing, Paste, CtrlV };
+    const struct {
+        By by;
+        const char* field;
+        const char* entered;
+        const char* shown;
+    } cases[] = {
+        {By::Typing, "Call", "q2-xyz", "Q2XYZ"},
+        {By::Typing, "Call7", "-q3-ab-", "Q3AB"},
+        {By::Paste, "Call", "Q2-XYZ/P", "Q2XYZ/P"},
+        {By::CtrlV, "Call1", "q3--ab", "Q3AB"},
+        // A single line that is no QTC line is the field's own paste.
+        {By::CtrlV, "Call2", "1512 Q3-AB 12A", "1512 Q3AB 12A"},
+        {By::Typing, "QTCno", "3-10", "3-10"},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.open(QString());
+        switch (c.by) {
+        case By::Typing:
+            env.type(c.field, c.entered);
+            break;
+        case By::Paste:
+            env.paste(c.field, c.entered);
+            break;
+        case By::CtrlV:
+            env.operator_paste(c.field, c.entered, Env::PasteBy::CtrlV);
+            break;
+        }
+        QCOMPARE(env.get(c.field)->text(), QString::fromLatin1(c.shown));
+    }
+    {
+        // The call the program was started with.
+        Env env;
+        env.open(QStringLiteral("q2-xyz"));
+        QCOMPARE(env.get("Call")->text(), QStringLiteral("Q2XYZ"));
+    }
+    Env env;
+    env.open(QStringLiteral("Q2XYZ"));
+    env.operator_paste("UTC1", "QTC 4/2\r\n1512-Q3-AB-123\r\n1514-Q4XX-45\r\n",
+                       Env::PasteBy::CtrlV);
+    QCOMPARE(env.rows().mid(0, 3), (QStringList{"||", "1514|Q4XX|45", "||"}));
+    QCOMPARE(env.get("UTC1")->toolTip(), QStringLiteral("Pasted line not read: 1512-Q3-AB-123"));
+    QCOMPARE(env.status(), QStringLiteral("1 garbled QTC line left its row empty"));
 }
 
 void ReceiveDialogTest::saveChecksInOrder_data() {
@@ -654,6 +709,8 @@ void ReceiveDialogTest::saveAsksWhenTheBatchPassesTheLimit() {
         QVERIFY(dialog.isVisible());
         QCOMPARE(env.get("QTCno")->text(), QStringLiteral("5/3"));
         QCOMPARE(env.get(QStringLiteral("Call%1").arg(rows))->text(), QStringLiteral("Q7A"));
+        // Row 2 takes the count past 10.
+        QCOMPARE(dialog.focusWidget()->objectName(), QStringLiteral("UTC2"));
         return;
     }
     QVERIFY(app_end_requested());
@@ -671,31 +728,34 @@ void ReceiveDialogTest::saveAsksBeforeALineNamingTheSender_data() {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("focus"); // after a No: the field the question points at
 
     const QString own = "QTC #2 names the sending station DL5XYZ itself. Save anyway?";
     const QString over =
         "This batch takes the QTCs exchanged with DL5XYZ to 11 (the rules allow 10). Save anyway?";
     QTest::newRow("another call: no question")
         << "DL5XYZ"
-        << "DL5XY" << 0 << QList<int>{} << QStringList{} << true;
+        << "DL5XY" << 0 << QList<int>{} << QStringList{} << true << "";
     QTest::newRow("portable is another station")
         << "DL5XYZ"
-        << "DL5XYZ/P" << 0 << QList<int>{} << QStringList{} << true;
+        << "DL5XYZ/P" << 0 << QList<int>{} << QStringList{} << true << "";
     QTest::newRow("the sender, No keeps the dialog")
         << "dl5xyz"
-        << "DL5XYZ" << 0 << QList<int>{int(kIdNo)} << QStringList{own} << false;
+        << "DL5XYZ" << 0 << QList<int>{int(kIdNo)} << QStringList{own} << false << "Call2";
     QTest::newRow("the sender, no answer scripted: the default")
         << "DL5XYZ"
-        << "dl5xyz" << 0 << QList<int>{} << QStringList{own} << false;
+        << "dl5xyz" << 0 << QList<int>{} << QStringList{own} << false << "Call2";
     QTest::newRow("the sender, Yes saves")
         << "DL5XYZ"
-        << "DL5XYZ" << 0 << QList<int>{int(kIdYes)} << QStringList{own} << true;
+        << "DL5XYZ" << 0 << QList<int>{int(kIdYes)} << QStringList{own} << true << "";
     QTest::newRow("the sender and over the limit: Yes to both")
         << "DL5XYZ"
-        << "DL5XYZ" << 9 << QList<int>{int(kIdYes), int(kIdYes)} << QStringList{own, over} << true;
+        << "DL5XYZ" << 9 << QList<int>{int(kIdYes), int(kIdYes)} << QStringList{own, over} << true
+        << "";
     QTest::newRow("the sender and over the limit: No to the second")
         << "DL5XYZ"
-        << "DL5XYZ" << 9 << QList<int>{int(kIdYes), int(kIdNo)} << QStringList{own, over} << false;
+        << "DL5XYZ" << 9 << QList<int>{int(kIdYes), int(kIdNo)} << QStringList{own, over} << false
+        << "UTC2"; // row 2 takes the count past 10
 }
 
 void ReceiveDialogTest::saveAsksBeforeALineNamingTheSender() {
@@ -705,6 +765,7 @@ void ReceiveDialogTest::saveAsksBeforeALineNamingTheSender() {
     QFETCH(QList<int>, answers);
     QFETCH(QStringList, boxes);
     QFETCH(bool, saved);
+    QFETCH(QString, focus);
     Env env;
     if (stored > 0) {
         store_batch(env, "received/used", 1, "DL5XYZ", stored);
@@ -728,6 +789,7 @@ void ReceiveDialogTest::saveAsksBeforeALineNamingTheSender() {
     if (!saved) {
         QVERIFY(dialog.isVisible());
         QCOMPARE(env.get("Call2")->text(), row2_call.toUpper());
+        QCOMPARE(dialog.focusWidget()->objectName(), focus);
     }
 }
 
@@ -1034,6 +1096,26 @@ void ReceiveDialogTest::heldRequestKeySendsOnce() {
     qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
     QCOMPARE(env.message(), QStringLiteral("AGN #3??? AGN #3???\r\n"));
     QCOMPARE(std::count(windows.log.begin(), windows.log.end(), "SendInput 7B down"), 1);
+}
+
+// Alt+S saves with the focus left in a field, which loses it only as the
+// window is destroyed: what the field reports then (its entry finished)
+// reaches no part of the dialog already gone. The sanitizer build sees it.
+void ReceiveDialogTest::windowGoesWithTheFocusInAField() {
+    for (const char* field : {"UTC2", "Call"}) {
+        Env env;
+        TReceive& dialog = env.open(QStringLiteral("Q2XYZ"));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        env.type("QTCno", "1/1");
+        env.fill({{1, "2359", "Q3AB", "1"}});
+        QLineEdit* edit = env.get(field);
+        edit->setFocus();
+        QTest::keyClicks(edit, "01");
+        QVERIFY(edit->hasFocus());
+        env.dialog.reset();
+        QVERIFY(env.boxes.shown().empty());
+    }
 }
 
 } // namespace nordvane

@@ -45,10 +45,9 @@ def wait_transcript(s, transcript, text):
                "MixW did not transmit %r: %r" % (text, read_text(transcript)))
 
 
-# The faces of the Save buttons, inside their windows, where the caption
-# shows whether they are enabled.
+# The face of the Send window's Save button, where the caption shows whether
+# it is enabled.
 SEND_SAVE = (230, 440, 63, 13)
-RECEIVE_SAVE = (199, 428, 63, 13)
 
 
 def send_generates_at_once_transmits_line_one_and_saves():
@@ -92,27 +91,33 @@ def send_with_nothing_to_send_says_so_and_ends():
 
 
 def receive_asks_again_and_saves_the_batch():
+    """The operator's keys only: F2 asks for the row holding the focus again,
+    Alt+H for the header, Alt+Q goes to QTC no., Enter to the next field and
+    Alt+S saves."""
     with Session() as s:
         configure(s, [], [])
         transcript = start_mixw(s)
         proc = s.start([NORDVANE, "-receive", "q2xyz"])
         window = s.wait_window("^Nordvane - Receive$", proc=proc)
-        s.click(window, 288, 112)  # AGN on row 1
+        # Started with the call, the dialog has the focus in QTC no.; Enter
+        # takes it to row 1.
+        s.press(window, "Return")
+        s.press(window, "F2")
         wait_transcript(s, transcript, "AGN #1??? AGN #1???\r\n")
-        s.wait_send_over(window, RECEIVE_SAVE)
-        s.click(window, 301, 56)  # AGN HEADER?
+        s.wait_keys_back(window)
+        s.press(window, "alt+h")
         wait_transcript(s, transcript, "AGN #1??? AGN #1???\r\n"
                         "*** PSE AGN HEADER ??? AGN HEADER ???\r\n")
-        s.wait_send_over(window, RECEIVE_SAVE)
-        s.click(window, 148, 56)  # QTC no.
+        s.wait_keys_back(window)
+        s.press(window, "alt+q")
         s.xdotool("type", "--delay", "30", "3/10")
-        s.click(window, 68, 112)  # UTC of row 1, then its call and number
+        s.xdotool("key", "Return")
         s.xdotool("type", "--delay", "30", "1512")
-        s.xdotool("key", "Tab")
+        s.xdotool("key", "Return")
         s.xdotool("type", "--delay", "30", "q3ab")
         s.xdotool("key", "Tab")
         s.xdotool("type", "--delay", "30", "123")
-        s.click(window, 230, 434)  # Save
+        s.press(window, "alt+s")
         try:
             code = s.wait_exit(proc)
         except TestFailure:

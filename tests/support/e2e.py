@@ -215,6 +215,20 @@ class Session:
                       self.looks_enabled(window, button), timeout,
                       message or "window %s did not get the keyboard" % window)
 
+    def wait_keys_back(self, window, timeout=20):
+        """Waits until a send from the window is over, as an operator sees it
+        without looking at any one control: the window has the keyboard back
+        and shows its texts in black again (while a send runs every window of
+        the program is disabled, all its texts grey, and a key is dropped)."""
+        def ready():
+            if self.xdotool("getwindowfocus") != window:
+                return False
+            out = subprocess.run(["import", "-window", window, "-colorspace", "gray", "-depth",
+                                  "8", "-format", "%[fx:int(255*minima)]", "info:"], env=self.env(),
+                                 capture_output=True, text=True)
+            return out.stdout.strip().isdigit() and int(out.stdout) < 100
+        self.wait_for(ready, timeout, "the send from window %s did not end" % window)
+
     def window_name(self, window):
         return self.xdotool("getwindowname", window)
 

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Time from process start to the Receive dialog on screen, against a bare Qt
+dialog built the same way, on a private Xvfb.
+
+    cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORDVANE_BENCH=ON
+    cmake --build build/bench -j2 --target nordvane bare_dialog map_timer
+    python3 bench/receive/startup_bench.py build/bench [RUNS] [--batches N]
+                                           [--before OTHER_BUILD]
+
+"nordvane -receive Q2XYZ" starts on a data folder of N stored batches
+(default 5,000: half sent, half received, a fifth of each kind in "used")
+for 500 stations, Q2XYZ among them, so the count of QTCs exchanged with the
+sender, shown before the window is, reads every batch name. The time ends
+when the X server maps the window (bench/send's map_timer); each figure is
+the median of RUNS starts (default 21) with the programs taking turns, after
+one start of each to warm the file cache, with a session bus and without
+one, as bench/send/startup_bench.py does for the Send dialog. With --before,
+"nordvane -receive" of another build (an older commit, say) takes its turn
+among them on the same fixture, so the two are compared in one sitting.
+
+The dialog must be on screen within twice the bare dialog's time. After
+all starts every file must be as it was: opening the window changes
+nothing."""
+
+import argparse
+import os
+import random
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "send"))
+from e2e import Session, file_tree, write_lines  # noqa: E402
+from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
+
+STATIONS = 500
+LIMIT = 2.0
+SENDER = "Q2XYZ"
+
+
+def station(i):
+    return SENDER if i == 0 else "Q%dX%s" % (i % 10, chr(65 + i % 26) + chr(65 + i // 26 % 26))
+
+
+def write_fixture(s, batches):
+    log = os.path.join(s.root, "mixw.log")
+    write_lines(log, [])
+    s.write_settings(log, "2025-06-14 00:00", "2025-06-30 23:59")
+    s.make_data_tree()
+    rng = random.Random(31)
+    base = 1749859200  # 2025-06-14 00:00 UTC
+    numbers = {"sent": 0, "received": 0}
+    for i in range(batches):
+        kind = "sent" if i % 2 == 0 else "received"
+        numbers[kind] += 1
+        number = numbers[kind]
+        call = station(rng.randrange(STATIONS))
+        size = rng.randint(1, 10)
+        rows = ["%02d%02d-Q%dAB%d-%03d" % (rng.randrange(24), rng.randrange(60), j, j, j + 1)
+                for j in range(size)]
+        if kind == "sent":
+            lines = ["QTC for " + call, "QTC %d/%d %d/%d" % (number, size, number, size), "--"]
+        else:
+            lines = ["QTC from " + call, "QTC %d/%d" % (number, size), ""]
+        folder = os.path.join(s.data, kind, "used" if number % 5 == 0 else "")
+        path = os.path.join(folder, "%03d_%s.txt" % (number, call))
+        write_lines(path, lines + rows, base + i * 30)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Receive dialog start against a bare dialog")
+    parser.add_argument("build")
+    parser.add_argument("runs", nargs="?", type=int, default=21)
+    parser.add_argument("--batches", type=int, default=5000)
+    parser.add_argument("--before", metavar="OTHER_BUILD",
+                        help="also time -receive of this build, in turn with the others")
+    args = parser.parse_args()
+    nordvane = os.path.join(args.build, "src", "app", "nordvane")
+    bare, label = bare_dialog_programs(args.build)
+    programs = [bare, label,
+                ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", SENDER])]
+    if args.before:
+        before = os.path.join(args.before, "src", "app", "nordvane")
+        programs.append(("before: -receive", "Nordvane - Receive", [before, "-receive", SENDER]))
+    with Session() as s:
+        write_fixture(s, args.batches)
+        files = file_tree(s.data)
+        times = time_starts(s, args.build, programs, args.runs)
+        if file_tree(s.data) != files:
+            raise SystemExit("opening the window changed a file")
+    print("%d batches, %d runs; medians in ms" % (args.batches, args.runs))
+    report(times, programs, "nordvane -receive", LIMIT)
+
+
+if __name__ == "__main__":
+    main()
