@@ -105,6 +105,33 @@ TEST(Printable, escapesControlBytesAndKeepsTheRest) {
     }
 }
 
+// Each character whole, whatever its length in bytes.
+TEST(Utf8Head, cutsOnlyBetweenCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::string head;
+    } const cases[] = {
+        {"MixW", 0, ""},
+        {"MixW", 3, "Mix"},
+        {"MixW", 4, "MixW"},
+        {"MixW", 10, "MixW"},
+        {"", 5, ""},
+        {"Ål", 1, "Å"},   // two bytes
+        {"a–b", 2, "a–"}, // three bytes
+        {"🌟🌟", 1, "🌟"},   // four bytes
+        {"ÅÅÅ", 2, "ÅÅ"},
+        // Bytes that are no UTF-8 count one each; a stray continuation byte
+        // stays with the character before it.
+        {std::string("\xFF\xFE") + "ab", 2, "\xFF\xFE"},
+        {std::string("a\x85\x85") + "b", 1, "a\x85\x85"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable(c.text) + " " + std::to_string(c.count));
+        EXPECT_EQ(utf8_head(c.text, c.count), c.head);
+    }
+}
+
 TEST(RightAlign, padsButNeverCuts) {
     EXPECT_EQ(right_align("AB", 5), "   AB");
     EXPECT_EQ(right_align("ABCDEF", 3), "ABCDEF");
