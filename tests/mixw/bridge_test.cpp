@@ -24,7 +24,7 @@ using test::RecordingWindows;
 
 // The calls that look at one window while the desktop is searched.
 Log looked_at(WindowHandle window) {
-    return {"GetWindowTextA " + std::to_string(window),
+    return {"GetWindowTextW " + std::to_string(window),
             "IsWindowVisible " + std::to_string(window)};
 }
 
