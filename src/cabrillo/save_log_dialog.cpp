@@ -3,6 +3,7 @@
 #include "cabrillo/cabrillo_export.h"
 #include "cabrillo/qtc_check.h"
 #include "gui/desktop.h"
+#include "gui/desktop_folder.h"
 #include "gui/message_box.h"
 #include "ui_save_log_dialog.h"
 
@@ -16,12 +17,7 @@ namespace nordvane {
 namespace {
 
 QString initial_folder() {
-#ifdef _WIN32
-    return QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")) +
-           QStringLiteral("/Desktop");
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-#endif
+    return desktop_folder();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // per platform. Paths are the file system's own (std::filesystem::path).
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ std::string system_reason(int code);
 std::string last_system_reason();
 // The reason a std::filesystem call gave.
 std::string reason_of(const std::error_code& error);
+
+// An open file as the system gives it: a file descriptor on POSIX, a HANDLE
+// on Windows; either fits a pointer-sized integer. -1 is no file on both
+// (INVALID_HANDLE_VALUE on Windows).
+using SystemFile = std::intptr_t;
+inline constexpr SystemFile kNoSystemFile = -1;
 
 // How a file operation ended: done, or not done for the system's reason.
 struct FileResult {
@@ -55,11 +62,7 @@ class InputFile {
     Status status_ = Status::CannotOpen;
     std::size_t size_ = 0;
     std::string reason_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    SystemFile file_ = kNoSystemFile;
 };
 
 // A new file, written whole and (when flush) flushed to disk, that stays
@@ -84,11 +87,7 @@ class NewFile {
   private:
     std::filesystem::path path_;
     FileResult result_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    SystemFile file_ = kNoSystemFile;
 };
 
 // Removes a file that no NewFile of any running process is writing (a
@@ -111,11 +110,7 @@ class FileLock {
 
   private:
     FileResult result_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    SystemFile file_ = kNoSystemFile;
 };
 
 // Renames from over to, replacing a file there, in one step.

@@ -30,6 +30,14 @@ std::string reason_of(const std::error_code& error) {
     return error.message();
 }
 
+namespace {
+
+int fd_of(SystemFile file) {
+    return static_cast<int>(file);
+}
+
+} // namespace
+
 InputFile::InputFile(const std::filesystem::path& path) {
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of
     // waiting for one; the type check below then refuses it.
@@ -45,21 +53,21 @@ InputFile::InputFile(const std::filesystem::path& path) {
         status_ = Status::NotRegular;
         return;
     }
-    fd_ = fd;
+    file_ = fd;
     size_ = static_cast<std::size_t>(st.st_size);
     status_ = Status::Open;
 }
 
 InputFile::~InputFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (file_ != kNoSystemFile) {
+        ::close(fd_of(file_));
     }
 }
 
 bool InputFile::read(char* into, std::size_t size, std::size_t& got) {
     got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd_, into, size);
+        const ssize_t n = ::read(fd_of(file_), into, size);
         if (n >= 0) {
             got = static_cast<std::size_t>(n);
             return true;
@@ -90,7 +98,7 @@ NewFile::NewFile(const std::filesystem::path& path, std::string_view content, bo
         result_ = FileResult::failed(last_system_reason());
         return;
     }
-    fd_ = fd;
+    file_ = fd;
     // Marked as being written before the first byte. A cleaner that opened
     // the name between the creation and the lock may have removed it: then
     // the file has no name left and this write fails rather than vanish.
@@ -99,8 +107,8 @@ NewFile::NewFile(const std::filesystem::path& path, std::string_view content, bo
         result_ = FileResult::failed(last_system_reason());
     } else if (st.st_nlink == 0) {
         result_ = FileResult::failed(system_reason(ENOENT));
-        ::close(fd_);
-        fd_ = -1;
+        ::close(fd_of(file_));
+        file_ = kNoSystemFile;
         return;
     }
     const char* at = content.data();
@@ -126,8 +134,8 @@ NewFile::NewFile(const std::filesystem::path& path, std::string_view content, bo
 }
 
 NewFile::~NewFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (file_ != kNoSystemFile) {
+        ::close(fd_of(file_));
     }
 }
 
@@ -170,12 +178,12 @@ FileLock::FileLock(const std::filesystem::path& path) {
         ::close(fd);
         return;
     }
-    fd_ = fd;
+    file_ = fd;
 }
 
 FileLock::~FileLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (file_ != kNoSystemFile) {
+        ::close(fd_of(file_));
     }
 }
 

@@ -36,6 +36,14 @@ std::string reason_of(const std::error_code& error) {
     return error.message();
 }
 
+namespace {
+
+HANDLE handle_of(SystemFile file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+} // namespace
+
 InputFile::InputFile(const std::filesystem::path& path) {
     // A folder cannot be opened this way; a pipe or a device can, and is
     // refused by its type.
@@ -56,21 +64,21 @@ InputFile::InputFile(const std::filesystem::path& path) {
         status_ = Status::NotRegular;
         return;
     }
-    handle_ = handle;
+    file_ = reinterpret_cast<SystemFile>(handle);
     size_ = static_cast<std::size_t>(size.QuadPart);
     status_ = Status::Open;
 }
 
 InputFile::~InputFile() {
-    if (handle_ != nullptr) {
-        CloseHandle(static_cast<HANDLE>(handle_));
+    if (file_ != kNoSystemFile) {
+        CloseHandle(handle_of(file_));
     }
 }
 
 bool InputFile::read(char* into, std::size_t size, std::size_t& got) {
     constexpr std::size_t kMaxChunk = 1u << 30;
     DWORD n = 0;
-    const BOOL ok = ReadFile(static_cast<HANDLE>(handle_), into,
+    const BOOL ok = ReadFile(handle_of(file_), into,
                              static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk), &n, nullptr);
     got = n;
     if (ok == 0) {
@@ -90,7 +98,7 @@ NewFile::NewFile(const std::filesystem::path& path, std::string_view content, bo
         result_ = FileResult::failed(last_system_reason());
         return;
     }
-    handle_ = handle;
+    file_ = reinterpret_cast<SystemFile>(handle);
     const char* at = content.data();
     std::size_t left = content.size();
     while (left > 0) {
@@ -114,8 +122,8 @@ NewFile::NewFile(const std::filesystem::path& path, std::string_view content, bo
 }
 
 NewFile::~NewFile() {
-    if (handle_ != nullptr) {
-        CloseHandle(static_cast<HANDLE>(handle_));
+    if (file_ != kNoSystemFile) {
+        CloseHandle(handle_of(file_));
     }
 }
 
@@ -155,13 +163,13 @@ FileLock::FileLock(const std::filesystem::path& path) {
         CloseHandle(handle);
         return;
     }
-    handle_ = handle;
+    file_ = reinterpret_cast<SystemFile>(handle);
 }
 
 FileLock::~FileLock() {
-    if (handle_ != nullptr) {
+    if (file_ != kNoSystemFile) {
         // Closing the handle lets go of the lock.
-        CloseHandle(static_cast<HANDLE>(handle_));
+        CloseHandle(handle_of(file_));
     }
 }
 

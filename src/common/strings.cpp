@@ -2,7 +2,8 @@
 
 #include "common/error.h"
 
-#include <limits>
+#include <charconv>
+#include <system_error>
 
 namespace nordvane {
 
@@ -95,32 +96,31 @@ std::string right_align(std::string_view text, std::size_t width) {
 }
 
 int parse_int32(std::string_view text) {
+    // from_chars takes a '-' but no '+': a '+' is dropped first, and a sign
+    // after it is then refused as a second sign.
     std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
+    if (digits.starts_with('+')) {
         digits.remove_prefix(1);
     }
-    long long value = 0;
-    bool ok = !digits.empty();
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            ok = false;
-            break;
-        }
-        value = value * 10 + (c - '0');
-        if (value > 2147483648LL) {
-            ok = false;
-            break;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (!ok || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
+    int value = 0;
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (error != std::errc() || stop != end ||
+        (digits.size() < text.size() && digits.starts_with('-'))) {
         throw Error(quoted(std::string(text)) + " is an invalid integer");
     }
-    return static_cast<int>(value);
+    return value;
+}
+
+std::string_view utf8_head(std::string_view text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Each byte but a continuation byte (10xxxxxx) starts a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
 }
 
 std::u16string utf8_to_utf16(std::string_view text) {

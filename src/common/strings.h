@@ -26,6 +26,11 @@ std::string right_align(std::string_view text, std::size_t width);
 // Fails with: "<text>" is an invalid integer
 int parse_int32(std::string_view text);
 
+// The first count characters of UTF-8 text, each one whole: a character's
+// continuation bytes stay with it (a byte that is no UTF-8 counts as one
+// character). The whole text when it has no more.
+std::string_view utf8_head(std::string_view text, std::size_t count);
+
 // UTF-8 <-> UTF-16 (invalid UTF-8 bytes become U+FFFD).
 std::u16string utf8_to_utf16(std::string_view text);
 std::string utf16_to_utf8(std::u16string_view text);

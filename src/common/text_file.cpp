@@ -51,18 +51,17 @@ FileBytes read_file_bytes(const std::string& path) {
     // One read into memory of the file's size and a little more, so a file
     // that grows meanwhile (MixW appending to its log) is still read whole.
     FileBytes bytes;
-    bytes.buffer = BigBuffer(in.size() + 4096);
+    bytes.bytes.resize(in.size() + 4096);
     for (;;) {
-        if (bytes.size == bytes.buffer.capacity()) {
-            BigBuffer larger(bytes.buffer.capacity() * 2);
-            std::memcpy(larger.data(), bytes.buffer.data(), bytes.size);
-            bytes.buffer = std::move(larger);
+        if (bytes.size == bytes.bytes.size()) {
+            bytes.bytes.resize(bytes.bytes.size() * 2);
         }
         std::size_t got = 0;
-        if (!in.read(bytes.buffer.data() + bytes.size, bytes.buffer.capacity() - bytes.size, got)) {
+        if (!in.read(bytes.bytes.data() + bytes.size, bytes.bytes.size() - bytes.size, got)) {
             throw Error("Unable to read file " + quoted(path) + ": " + in.reason());
         }
         if (got == 0) {
+            bytes.bytes.resize(bytes.size);
             return bytes;
         }
         bytes.size += got;
@@ -70,7 +69,7 @@ FileBytes read_file_bytes(const std::string& path) {
 }
 
 std::string read_file(const std::string& path) {
-    return std::string(read_file_bytes(path).view());
+    return std::move(read_file_bytes(path).bytes);
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

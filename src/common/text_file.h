@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/big_buffer.h"
 #include "common/file_system.h"
 
 #include <cstring>
@@ -19,9 +18,9 @@ std::string from_path(const std::filesystem::path& path);
 
 // A whole file's bytes.
 struct FileBytes {
-    BigBuffer buffer;
-    std::size_t size = 0;
-    std::string_view view() const { return {buffer.data(), size}; }
+    std::string bytes;
+    std::size_t size = 0; // of bytes
+    std::string_view view() const { return bytes; }
 };
 
 // Only regular files are read: a folder, a FIFO or a device fails at once

@@ -5,47 +5,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace nordvane {
 namespace {
 
-// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
+using namespace std::chrono;
 
-void civil_from_days(std::int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<int>(y + (m <= 2));
-    month = static_cast<int>(m);
-    day = static_cast<int>(d);
-}
-
-const std::int64_t kEpochDays = days_from_civil(1899, 12, 30);
+// The day that Timestamp counts from.
+constexpr sys_days kEpoch = year{1899} / December / 30;
 
 std::optional<int> g_pinned_year;
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) {
-        --q;
-    }
-    return q;
-}
 
 std::string two(int v) {
     char buf[16];
@@ -67,13 +36,13 @@ std::string piece(const std::vector<std::string>& pieces, std::size_t index) {
 } // namespace
 
 bool is_valid_date(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) {
+    // Range first: month and day keep only the low byte of what they are given.
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
         return false;
     }
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-    return day <= last;
+    return year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                          std::chrono::day{static_cast<unsigned>(day)}}
+        .ok();
 }
 
 bool is_valid_time(int hour, int minute, int second, int millisecond) {
@@ -82,27 +51,24 @@ bool is_valid_time(int hour, int minute, int second, int millisecond) {
 }
 
 Timestamp make_timestamp(const DateTimeParts& p) {
-    const std::int64_t days =
-        days_from_civil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) -
-        kEpochDays;
-    const std::int64_t in_day =
-        ((static_cast<std::int64_t>(p.hour) * 60 + p.minute) * 60 + p.second) * kMsPerSecond +
-        p.millisecond;
-    return Timestamp{days * kMsPerDay + in_day};
+    const sys_days date = std::chrono::year{p.year} / p.month / p.day;
+    const milliseconds since = date - kEpoch + hours{p.hour} + minutes{p.minute} +
+                               seconds{p.second} + milliseconds{p.millisecond};
+    return Timestamp{since.count()};
 }
 
 DateTimeParts split_timestamp(Timestamp t) {
-    DateTimeParts p;
-    const std::int64_t days = floor_div(t.ms, kMsPerDay);
-    std::int64_t rest = t.ms - days * kMsPerDay;
-    civil_from_days(days + kEpochDays, p.year, p.month, p.day);
-    p.millisecond = static_cast<int>(rest % 1000);
-    rest /= 1000;
-    p.second = static_cast<int>(rest % 60);
-    rest /= 60;
-    p.minute = static_cast<int>(rest % 60);
-    p.hour = static_cast<int>(rest / 60);
-    return p;
+    const milliseconds since{t.ms};
+    const days whole_days = floor<days>(since);
+    const year_month_day date{kEpoch + whole_days};
+    const hh_mm_ss<milliseconds> time{since - whole_days};
+    return {static_cast<int>(date.year()),
+            static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())),
+            static_cast<int>(time.hours().count()),
+            static_cast<int>(time.minutes().count()),
+            static_cast<int>(time.seconds().count()),
+            static_cast<int>(time.subseconds().count())};
 }
 
 std::string format_date_time_minutes(Timestamp t) {
@@ -163,14 +129,7 @@ int current_local_year() {
     if (g_pinned_year) {
         return *g_pinned_year;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return local.tm_year + 1900;
+    return local_time(std::time(nullptr)).tm_year + 1900;
 }
 
 void set_current_year_for_testing(std::optional<int> year) {

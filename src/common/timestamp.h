@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ Timestamp combine_date_time(Timestamp date, Timestamp time);
 
 // "yyyy-mm-dd hh:nn" split at blanks into a date and a time.
 Timestamp parse_window_text(std::string_view text);
+
+// The local clock's calendar fields of a moment (the system's time zone, its
+// summer time included). Safe in any thread; one file per platform.
+std::tm local_time(std::time_t moment);
 
 // The current year of the local clock; tests may pin it.
 int current_local_year();

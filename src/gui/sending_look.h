@@ -2,11 +2,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QObject;
 
 namespace nordvane {
+
+class NativeClicks;
 
 // While a transmission runs, the operator's clicks and keys are dropped (see
 // run_operator_handler); the program's windows show it. With running true
@@ -32,10 +35,11 @@ void on_send_click(QAbstractButton* button, QObject* context, std::function<void
 class SendingInputFilter final : public QAbstractNativeEventFilter {
   public:
     SendingInputFilter();
+    ~SendingInputFilter() override;
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
   private:
-    int input_extension_ = -1; // the X Input extension's opcode on X11
+    std::unique_ptr<NativeClicks> clicks_; // the window system's own events
 };
 
 } // namespace nordvane

@@ -1,6 +1,7 @@
 #include "mixw/bridge.h"
 
 #include "common/error.h"
+#include "common/strings.h"
 #include "common/text_file.h"
 #include "settings/settings_store.h"
 #include "store/data_store.h"
@@ -13,9 +14,9 @@
 namespace nordvane {
 namespace {
 
-// Window titles are read into a buffer of 128 characters, the last one for
-// the terminating NUL.
-constexpr std::size_t kTitleBufferSize = 128;
+// A title is compared on its first 127 characters, as much as a title
+// buffer of 128 characters holds beside the terminating NUL.
+constexpr std::size_t kTitleCharacters = 127;
 constexpr unsigned kPauseBeforeKeysMs = 20;
 constexpr unsigned kPauseAfterKeysMs = 50;
 
@@ -64,13 +65,10 @@ void write_message(const std::string& text) {
     write_lines_atomic(data_file_path("message.txt"), {text}, data_path(), Durable::No);
 }
 
-// The first 127 bytes of the window's title, as much as is compared.
+// The first 127 characters of the window's title, as much as is compared.
+// UTF-8 text and setting: a substring of the bytes is one of the characters.
 std::string title_of(WindowSystem& windows, WindowHandle window) {
-    std::string title = windows.window_text(window);
-    if (title.size() > kTitleBufferSize - 1) {
-        title.resize(kTitleBufferSize - 1);
-    }
-    return title;
+    return std::string(utf8_head(windows.window_text(window), kTitleCharacters));
 }
 
 // The one window that gets the chord; throws when there is not exactly one.

@@ -11,7 +11,7 @@
 namespace nordvane {
 
 // Hands text to MixW. First finds MixW's window: the one visible top-level
-// window whose title (the first 127 bytes) holds the MixWWindowTitle
+// window whose title (its first 127 characters) holds the MixWWindowTitle
 // setting. With none, with several, or with an empty setting it fails with
 // a message that says so and sends nothing: message.txt stays as it was and
 // no key is pressed. With exactly one it writes data_path()/message.txt (the
@@ -28,9 +28,9 @@ void send_to_mixw(const std::string& text);
 // The same on a given desktop.
 void send_to_mixw(const std::string& text, WindowSystem& windows);
 
-// The visible top-level windows whose title (the first 127 bytes) holds
+// The visible top-level windows whose title (its first 127 characters) holds
 // wanted, in the desktop's order; none for an empty wanted. With titles,
-// their titles (127 bytes at most) go there in the same order.
+// their titles (127 characters at most) go there in the same order.
 std::vector<WindowHandle> windows_titled(WindowSystem& windows, const std::string& wanted,
                                          std::vector<std::string>* titles = nullptr);
 

@@ -1,6 +1,5 @@
 #include "mixw/mixw_log.h"
 
-#include "common/big_buffer.h"
 #include "common/error.h"
 #include "common/strings.h"
 #include "common/text_file.h"
@@ -144,7 +143,7 @@ class UsedTest {
 
     const MixWLogLines::Lines& raw_;
     std::vector<bool> used_;
-    BigVector<Slot> slots_;
+    std::vector<Slot> slots_;
     std::size_t slot_mask_ = 0;
     std::bitset<65536> filter_;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/big_buffer.h"
 #include "common/text_file.h"
 #include "common/timestamp.h"
 
@@ -37,7 +36,7 @@ class MixWLogLines {
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
     std::string_view operator[](std::size_t i) const { return lines_[i]; }
-    using Lines = BigVector<std::string_view>;
+    using Lines = std::vector<std::string_view>;
     Lines::const_iterator begin() const { return lines_.begin(); }
     Lines::const_iterator end() const { return lines_.end(); }
     std::vector<std::string> strings() const;

@@ -25,7 +25,7 @@ class WindowSystem {
     // Visits every top-level window in the desktop's order until visit
     // returns false.
     virtual void enum_windows(const std::function<bool(WindowHandle)>& visit) = 0;
-    // The window's title, at most 127 bytes of it.
+    // The window's whole title as UTF-8.
     virtual std::string window_text(WindowHandle window) = 0;
     // Shown on the desktop; a minimised window counts as visible.
     virtual bool is_window_visible(WindowHandle window) = 0;

@@ -1,13 +1,13 @@
 // The desktop on Windows: the Win32 window manager and SendInput.
+#include "common/strings.h"
 #include "mixw/window_system.h"
 
 #include <exception>
+#include <string>
 #include <windows.h>
 
 namespace nordvane {
 namespace {
-
-constexpr int kTitleBufferSize = 128;
 
 HWND to_hwnd(WindowHandle window) {
     return reinterpret_cast<HWND>(window);
@@ -44,10 +44,18 @@ class Win32WindowSystem final : public WindowSystem {
         }
     }
 
+    // Read whole as UTF-16, the system's own form. The length may be more
+    // than the title holds, never less.
     std::string window_text(WindowHandle window) override {
-        char buffer[kTitleBufferSize] = {};
-        const int length = GetWindowTextA(to_hwnd(window), buffer, kTitleBufferSize);
-        return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+        const int length = GetWindowTextLengthW(to_hwnd(window));
+        if (length <= 0) {
+            return {};
+        }
+        std::u16string title(static_cast<std::size_t>(length) + 1, u'\0');
+        const int got =
+            GetWindowTextW(to_hwnd(window), reinterpret_cast<wchar_t*>(title.data()), length + 1);
+        title.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return utf16_to_utf8(title);
     }
 
     bool is_window_visible(WindowHandle window) override {

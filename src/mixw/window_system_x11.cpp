@@ -16,7 +16,6 @@
 namespace nordvane {
 namespace {
 
-constexpr std::size_t kMaxTitleBytes = 127;
 // How long a focus change may take to arrive before the sequence goes on.
 constexpr auto kFocusWait = std::chrono::milliseconds(500);
 constexpr auto kFocusPoll = std::chrono::milliseconds(2);
@@ -120,11 +119,7 @@ class X11WindowSystem final : public WindowSystem {
         if (display_ == nullptr) {
             return {};
         }
-        std::string title = full_title(window);
-        if (title.size() > kMaxTitleBytes) {
-            title.resize(kMaxTitleBytes);
-        }
-        return title;
+        return full_title(window);
     }
 
     bool is_window_visible(WindowHandle window) override {

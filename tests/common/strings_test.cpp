@@ -2,6 +2,8 @@
 #include "common/strings.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace nordvane {
 namespace {
@@ -11,18 +13,66 @@ TEST(Split, keepsEmptyPieces) {
     EXPECT_EQ(split("", ';'), (std::vector<std::string>{""}));
 }
 
+// What the parser accepts: an optional + or -, then one or more ASCII
+// digits, leading zeros allowed, within 32 bits; nothing before or after.
 TEST(ParseInt32, acceptsSignedDecimalAndRejectsTheRest) {
-    EXPECT_EQ(parse_int32("0042"), 42);
-    EXPECT_EQ(parse_int32("-7"), -7);
-    EXPECT_EQ(parse_int32("+7"), 7);
-    EXPECT_EQ(parse_int32("2147483647"), 2147483647);
-    EXPECT_EQ(parse_int32("-2147483648"), -2147483647 - 1);
-    for (const char* bad : {"", "-", "12a", " 1", "2147483648", "99999999999999999999", "0x10"}) {
+    struct Case {
+        std::string text;
+        std::optional<int> value; // none: "<text>" is an invalid integer
+    } const cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"+7", 7},
+        {"-7", -7},
+        {"-0", 0},
+        {"+0", 0},
+        {"0042", 42},
+        {"+0042", 42},
+        {"-0042", -42},
+        {"000000000000000000002147483647", 2147483647},
+        {"2147483647", 2147483647},
+        {"+2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-000000000000002147483648", -2147483647 - 1},
+        // Sign alone, twice or mixed.
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"++5", std::nullopt},
+        {"--5", std::nullopt},
+        {"+-5", std::nullopt},
+        {"-+5", std::nullopt},
+        // Blanks anywhere.
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"\t1", std::nullopt},
+        {"+ 1", std::nullopt},
+        {"- 1", std::nullopt},
+        {"1 2", std::nullopt},
+        // Beyond 32 bits.
+        {"2147483648", std::nullopt},
+        {"+2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"4294967296", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"-99999999999999999999", std::nullopt},
+        // Other forms of numbers and other characters.
+        {"0x10", std::nullopt},
+        {"12a", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1,000", std::nullopt},
+        {"\xD9\xA1", std::nullopt}, // ARABIC-INDIC DIGIT ONE
+        {std::string("1\0", 2), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(quoted(c.text));
         try {
-            parse_int32(bad);
-            ADD_FAILURE() << bad;
+            const int value = parse_int32(c.text);
+            EXPECT_EQ(std::optional<int>(value), c.value);
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "\"" + std::string(bad) + "\" is an invalid integer");
+            EXPECT_FALSE(c.value.has_value()) << e.what();
+            EXPECT_EQ(std::string(e.what()), quoted(c.text) + " is an invalid integer");
         }
     }
 }
@@ -52,6 +102,33 @@ TEST(Printable, escapesControlBytesAndKeepsTheRest) {
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "\"1\\x00\" is an invalid integer");
+    }
+}
+
+// Each character whole, whatever its length in bytes.
+TEST(Utf8Head, cutsOnlyBetweenCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::string head;
+    } const cases[] = {
+        {"MixW", 0, ""},
+        {"MixW", 3, "Mix"},
+        {"MixW", 4, "MixW"},
+        {"MixW", 10, "MixW"},
+        {"", 5, ""},
+        {"Ål", 1, "Å"},   // two bytes
+        {"a–b", 2, "a–"}, // three bytes
+        {"🌟🌟", 1, "🌟"},   // four bytes
+        {"ÅÅÅ", 2, "ÅÅ"},
+        // Bytes that are no UTF-8 count one each; a stray continuation byte
+        // stays with the character before it.
+        {std::string("\xFF\xFE") + "ab", 2, "\xFF\xFE"},
+        {std::string("a\x85\x85") + "b", 1, "a\x85\x85"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable(c.text) + " " + std::to_string(c.count));
+        EXPECT_EQ(utf8_head(c.text, c.count), c.head);
     }
 }
 

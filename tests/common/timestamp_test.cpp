@@ -1,7 +1,10 @@
 #include "common/error.h"
 #include "common/timestamp.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace nordvane {
 namespace {
@@ -81,6 +84,79 @@ TEST(Timestamp, isExactToTheMillisecondAcrossCenturies) {
     }
     EXPECT_EQ(format_hhmm(at(2025, 1, 1, 9, 5)), "0905");
     EXPECT_EQ(format_cabrillo_date_time(at(2025, 1, 2, 9, 5)), "2025-01-02 0905");
+}
+
+TEST(IsValidDate, table) {
+    struct Case {
+        int year, month, day;
+        bool valid;
+    } const cases[] = {
+        {2024, 2, 29, true},
+        {2025, 2, 29, false},
+        {2000, 2, 29, true},
+        {1900, 2, 29, false},
+        {1600, 2, 29, true},
+        {2100, 2, 29, false},
+        {2025, 2, 28, true},
+        {2025, 4, 30, true},
+        {2025, 4, 31, false},
+        {2025, 12, 31, true},
+        {2025, 1, 32, false},
+        {2025, 1, 0, false},
+        {2025, 0, 1, false},
+        {2025, 13, 1, false},
+        {2025, -1, 1, false},
+        {2025, 1, -1, false},
+        {1, 1, 1, true},
+        {0, 1, 1, false},
+        {9999, 12, 31, true},
+        {10000, 1, 1, false},
+        // Values whose low byte alone would make a date.
+        {2025, 257, 1, false},
+        {2025, 1, 257, false},
+        {2025, 1, 256 + 15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                     std::to_string(c.day));
+        EXPECT_EQ(is_valid_date(c.year, c.month, c.day), c.valid);
+    }
+}
+
+// Known day numbers (days from 1899-12-30, as other programs count them
+// too), then every day of years 1 to 9999: each one day after the last, and
+// back to the same date.
+TEST(Timestamp, countsEveryDayOfTheCalendarOnce) {
+    EXPECT_EQ(at(1900, 3, 1).ms / kMsPerDay, 61);
+    EXPECT_EQ(at(1970, 1, 1).ms / kMsPerDay, 25569);
+    EXPECT_EQ(at(2000, 1, 1).ms / kMsPerDay, 36526);
+    EXPECT_EQ(at(2025, 6, 14).ms / kMsPerDay, 45822);
+    EXPECT_EQ(at(1899, 12, 29).ms, -kMsPerDay);
+    EXPECT_EQ(at(1, 1, 1).ms / kMsPerDay, -693593);
+    std::int64_t expected = at(1, 1, 1).ms;
+    int days = 0;
+    for (int year = 1; year <= 9999; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; is_valid_date(year, month, day); ++day) {
+                const Timestamp t = at(year, month, day, 12, 30);
+                ASSERT_EQ(t.ms, expected + 45'000'000) << year << "-" << month << "-" << day;
+                const DateTimeParts p = split_timestamp(t);
+                ASSERT_TRUE(p.year == year && p.month == month && p.day == day && p.hour == 12 &&
+                            p.minute == 30)
+                    << format_date_time_minutes(t) << " for " << year << "-" << month << "-" << day;
+                expected += kMsPerDay;
+                ++days;
+            }
+        }
+    }
+    EXPECT_EQ(days, 3652059);
+}
+
+// A moment before the first day splits into the day before and its time.
+TEST(Timestamp, splitsMomentsBeforeTheFirstDay) {
+    const DateTimeParts p = split_timestamp(Timestamp{-1});
+    EXPECT_EQ(std::vector<int>({p.year, p.month, p.day, p.hour, p.minute, p.second, p.millisecond}),
+              std::vector<int>({1899, 12, 29, 23, 59, 59, 999}));
 }
 
 TEST(ParseWindowText, readsTheStoredForm) {

@@ -24,7 +24,7 @@ using test::RecordingWindows;
 
 // The calls that look at one window while the desktop is searched.
 Log looked_at(WindowHandle window) {
-    return {"GetWindowTextA " + std::to_string(window),
+    return {"GetWindowTextW " + std::to_string(window),
             "IsWindowVisible " + std::to_string(window)};
 }
 
@@ -176,8 +176,19 @@ TEST_F(BridgeTest, noWindowOrSeveralWindowsOrNoSettingSendNothingAndSayWhy) {
     }
 }
 
-TEST_F(BridgeTest, titleMatchIsACaseSensitiveSubstringOfTheFirst127Bytes) {
+// Titles and setting are UTF-8, compared as text: on the first 127
+// characters of the title, each one whole.
+TEST_F(BridgeTest, titleMatchIsACaseSensitiveSubstringOfTheFirst127Characters) {
     const std::string pad123(123, 'x');
+    const std::string ring = "Å"; // two bytes
+    const std::string star = "🌟"; // four bytes
+    const auto times = [](const std::string& text, int n) {
+        std::string repeated;
+        for (int i = 0; i < n; ++i) {
+            repeated += text;
+        }
+        return repeated;
+    };
     struct Case {
         std::string setting;
         std::string title;
@@ -189,12 +200,23 @@ TEST_F(BridgeTest, titleMatchIsACaseSensitiveSubstringOfTheFirst127Bytes) {
         {"MixW", "MixW 3.2 - Q1TEST", false, false},
         {"MixW", "MIXW 3.2 - Q1TEST", true, false},
         {"MixW", "mixw", true, false},
-        // Ends at byte 127: matches.
+        // Ends at character 127: matches.
         {"MixW", pad123 + "MixW", true, true},
-        // Ends at byte 128: outside the part that is read.
+        // Ends at character 128: outside the part that is read.
         {"MixW", pad123 + "xMixW", true, false},
-        // Matches inside the first 127 bytes of a longer title.
+        // Matches inside the first 127 characters of a longer title.
         {"MixW", "MixW " + pad123, true, true},
+        // Letters beyond ASCII, in the setting and the title.
+        {"MixW – Ål", "MixW – Ål 3.2 - Q1TEST", true, true},
+        {"MixW – Ål", "MixW - Al 3.2 - Q1TEST", true, false},
+        {"MixW " + star, "MixW " + star + " 3.2", true, true},
+        // A character of several bytes that is character 127 is compared
+        // whole, and one that is character 128 is not compared at all.
+        {"x" + ring, std::string(126, 'x') + ring + "MixW", true, true},
+        {"x" + star, std::string(126, 'x') + star + "MixW", true, true},
+        {ring, std::string(127, 'x') + ring, true, false},
+        // 127 characters of more than 127 bytes.
+        {"MixW", times(ring, 120) + " MixW", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("setting \"" + c.setting + "\", title \"" + c.title + "\"");

@@ -350,6 +350,36 @@ TEST_F(BridgeWin32Desktop, hiddenAndCapitalsOnlyWindowsDoNot) {
     EXPECT_EQ(capitals.keys(), "");
 }
 
+// A setting with letters beyond ASCII finds the window whose title holds
+// them, however far into the title, in characters that no ANSI code page
+// has too; a title with the plain letters in their place does not match.
+TEST_F(BridgeWin32Desktop, aTitleSettingBeyondAsciiFindsItsWindow) {
+    std::string long_title;
+    for (int i = 0; i < 100; ++i) {
+        long_title += "Ø"; // 200 bytes before the setting
+    }
+    long_title += " MixW – Ål 🌟 QTC";
+    Sim& plain = start("plain", "MixW - Al 3.2");
+    Sim& mixw = start("mixw", long_title);
+    write_reg_string(kMixWWindowTitle, "MixW – Ål 🌟");
+    send("QTC 4/10");
+    EXPECT_TRUE(wait_until([&] { return mixw.transcript() == "QTC 4/10\r\n"; }))
+        << mixw.transcript();
+    // A second such window: the failure shows both titles as they are.
+    Sim& second = start("second", "Second MixW – Ål 🌟");
+    const std::string failure = test::failure_of([] { send_to_mixw("QTC 5/10"); });
+    EXPECT_TRUE(failure.starts_with("2 windows have a title that contains \"MixW – Ål 🌟\", so "
+                                    "nothing was sent:\n"))
+        << failure;
+    EXPECT_NE(failure.find("\n\"" + long_title + "\"\n"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("\n\"Second MixW – Ål 🌟\"\n"), std::string::npos) << failure;
+    EXPECT_TRUE(finish_together({&plain, &mixw, &second}));
+    EXPECT_EQ(mixw.keys(), kChordKeys);
+    EXPECT_EQ(mixw.transcript(), "QTC 4/10\r\n");
+    EXPECT_EQ(plain.keys(), "");
+    EXPECT_EQ(second.keys(), "");
+}
+
 TEST_F(BridgeWin32Desktop, noMatchingWindowSendsNothingAndSaysSo) {
     Sim& other = start("other", "Notepad - MixW.txt is not it", "");
     write_reg_string(kMixWWindowTitle, "MixW 3.2");

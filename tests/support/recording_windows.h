@@ -44,7 +44,7 @@ class RecordingWindows : public WindowSystem {
         }
     }
     std::string window_text(WindowHandle window) override {
-        record("GetWindowTextA " + std::to_string(window));
+        record("GetWindowTextW " + std::to_string(window));
         return find(window).title;
     }
     bool is_window_visible(WindowHandle window) override {
