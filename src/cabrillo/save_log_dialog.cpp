@@ -7,21 +7,11 @@
 #include "gui/message_box.h"
 #include "ui_save_log_dialog.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QLayout>
 #include <QScreen>
-#include <QStandardPaths>
 
 namespace nordvane {
-namespace {
-
-QString initial_folder() {
-    return desktop_folder();
-}
-
-} // namespace
-
 Tsave_log_f::Tsave_log_f(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::Tsave_log_f>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -48,7 +38,7 @@ Tsave_log_f::~Tsave_log_f() = default;
 void Tsave_log_f::FormCreate() {}
 
 QString Tsave_log_f::get_file_path() {
-    QFileDialog dialog(this, QStringLiteral("Select file"), initial_folder(),
+    QFileDialog dialog(this, QStringLiteral("Select file"), desktop_folder(),
                        QStringLiteral("Cabrillo files (*.cbr);;All files (*.*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
