@@ -36,6 +36,18 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The height of the table's rows and the Send #k buttons as designed.
+constexpr int kDesignedRowHeight = 20;
+
+// Keeps the room the label needs for text, whatever it shows.
+void reserve_room(QLabel* label, const QString& text) {
+    const QString shown = label->text();
+    label->setMinimumSize(0, 0);
+    label->setText(text);
+    label->setMinimumSize(label->sizeHint());
+    label->setText(shown);
+}
+
 // A label shows its text; one without text is hidden, so that a screen
 // reader reads nothing for it.
 void show_text(QLabel* label, const QString& text) {
@@ -58,6 +70,7 @@ TSend::TSend(QWidget* owner, const QString& call)
     }
     ui->qtcsg->setPalette(palette);
     size_table_to_font();
+    sized_to_font = true;
     // The table has no text of its own to be read out by.
     ui->qtcsg->setAccessibleName(QStringLiteral("Batch"));
     // The count line and the note are read out as what they show; while
@@ -102,6 +115,15 @@ void TSend::showEvent(QShowEvent* event) {
     if (!shown_once) {
         shown_once = true;
         FormShow();
+    }
+}
+
+void TSend::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A new desktop font (or one the system gives once the window is on a
+    // screen) needs rows and columns of its own.
+    if (event->type() == QEvent::FontChange && sized_to_font) {
+        size_table_to_font();
     }
 }
 
@@ -175,8 +197,7 @@ void TSend::size_table_to_font() {
     QHeaderView* titles = table->horizontalHeader();
     // A line of text with room above and below it, or the designed height
     // where that is more.
-    const int line = std::max(table->verticalHeader()->defaultSectionSize(),
-                              QFontMetrics(table->font()).height() + 6);
+    const int line = std::max(kDesignedRowHeight, QFontMetrics(table->font()).height() + 6);
     table->verticalHeader()->setMinimumSectionSize(1);
     table->verticalHeader()->setDefaultSectionSize(line);
     titles->setFixedHeight(line);
@@ -185,10 +206,10 @@ void TSend::size_table_to_font() {
     }
     // The Send #k buttons start beside the first row, below the titles.
     ui->send_lines->setContentsMargins(0, line, 0, 0);
-    // The note under the table has its room before it shows, so the window
-    // keeps its size when it comes and goes.
-    ui->stale_label->setMinimumWidth(
-        ui->stale_label->fontMetrics().horizontalAdvance(q(kBatchChangedText)));
+    // The note under the table and the count line have their room before
+    // they show, so the window keeps its size when they come and go.
+    reserve_room(ui->stale_label, q(kBatchChangedText));
+    reserve_room(ui->exchanged_label, q(qtcs_exchanged_text("Q1ABC", QtcCount{})));
 
     // Widths in fractions of a pixel, rounded up: a text a fraction wider
     // than its column is cut short.

@@ -30,6 +30,7 @@ class TSend : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape is Cancel, with Cancel's question.
     void reject() override;
@@ -77,6 +78,7 @@ class TSend : public QDialog {
     // and never what the table or the fields show.
     std::optional<ComposedBatch> batch;
     bool shown_once = false;
+    bool sized_to_font = false; // the form is set up and sized to its font
 };
 
 } // namespace nordvane

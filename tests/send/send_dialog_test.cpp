@@ -964,32 +964,58 @@ void SendDialogTest::escapeWithoutBatchEndsAndErrorsFocusTheirField() {
 // beside them grow with the font, each button level with its row.
 void SendDialogTest::callColumnShowsALongCallWhole_data() {
     QTest::addColumn<double>("points");
-    QTest::newRow("DejaVu Sans 9 pt") << 9.0;
-    QTest::newRow("DejaVu Sans 13.5 pt") << 13.5;
+    QTest::addColumn<bool>("later"); // the font comes once the window is open
+    QTest::newRow("DejaVu Sans 9 pt") << 9.0 << false;
+    QTest::newRow("DejaVu Sans 13.5 pt") << 13.5 << false;
+    QTest::newRow("DejaVu Sans 13.5 pt once open") << 13.5 << true;
+    QTest::newRow("DejaVu Sans 9 pt once open") << 9.0 << true;
 }
 
 void SendDialogTest::callColumnShowsALongCallWhole() {
     QFETCH(double, points);
+    QFETCH(bool, later);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(points);
     const QFont usual = QApplication::font();
-    QApplication::setFont(font);
     const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+    if (later) {
+        // Opened at the other font first.
+        QFont other = font;
+        other.setPointSizeF(points > 10 ? 9.0 : 13.5);
+        QApplication::setFont(other);
+    } else {
+        QApplication::setFont(font);
+    }
     Env env(10, {contact("OH0/DL5XYZ/P", 9, 15, "1017"), contact("Q1AB", 9, 16, "002")});
     TSend& dialog = env.open(QStringLiteral("Q2XYZ"));
+    if (later) {
+        QApplication::setFont(font);
+        QCoreApplication::sendPostedEvents();
+    }
     const QTableWidget* table = env.get<QTableWidget>("qtcsg");
     const int line = QFontMetrics(font).height();
     QVERIFY(table->rowHeight(0) > line);
     QVERIFY(table->horizontalHeader()->height() > line);
-    for (int k = 1; k <= 10; ++k) {
-        const QPushButton* button = env.send_button(k);
-        const QRect row(table->viewport()->mapTo(
-                            &dialog, table->visualRect(table->model()->index(k - 1, 0)).topLeft()),
-                        QSize(1, table->rowHeight(k - 1)));
-        QVERIFY2(std::abs(button->mapTo(&dialog, QPoint()).y() - row.top()) <= 1 &&
-                     button->height() == row.height(),
-                 qPrintable(QStringLiteral("Send #%1").arg(k)));
-    }
+    // Each Send #k level with row k, once the window has laid itself out.
+    const auto misplaced = [&] {
+        QStringList out;
+        for (int k = 1; k <= 10; ++k) {
+            const int top = env.send_button(k)->mapTo(&dialog, QPoint()).y();
+            const int height = env.send_button(k)->height();
+            const QRect row = table->visualRect(table->model()->index(k - 1, 0));
+            const int row_top = table->viewport()->mapTo(&dialog, row.topLeft()).y();
+            if (std::abs(top - row_top) > 1 || height != table->rowHeight(k - 1)) {
+                out << QStringLiteral("Send #%1 at %2, %3 high; row at %4, %5 high")
+                           .arg(k)
+                           .arg(top)
+                           .arg(height)
+                           .arg(row_top)
+                           .arg(table->rowHeight(k - 1));
+            }
+        }
+        return out;
+    };
+    QTRY_COMPARE(misplaced(), QStringList());
     QVERIFY(table->verticalHeader()->length() <= table->viewport()->height());
     const QString call = QStringLiteral("OH0/DL5XYZ/P");
     QCOMPARE(table->item(0, 1)->text(), call);
