@@ -15,6 +15,7 @@
 #include "ui_send_dialog.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidgetItem>
 #include <algorithm>
 #include <array>
@@ -211,21 +213,30 @@ void TSend::size_table_to_font() {
     reserve_room(ui->stale_label, q(kBatchChangedText));
     reserve_room(ui->exchanged_label, q(qtcs_exchanged_text("Q1ABC", QtcCount{})));
 
-    // Widths in fractions of a pixel, rounded up: a text a fraction wider
-    // than its column is cut short.
-    const QFontMetricsF cells(table->font());
+    // A title's width in fractions of a pixel, rounded up: a text a
+    // fraction wider than its room is cut short.
     const QFontMetricsF title_font(titles->font());
-    // A cell's text keeps the focus frame's margin and one pixel on either
-    // side, and the grid line takes one more.
-    const int margin =
-        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    // A cell as wide as its style makes a cell for the text, as for a
+    // column sized to its contents, and the grid line.
+    QStyleOptionViewItem cell;
+    cell.initFrom(table);
+    cell.font = table->font();
+    cell.fontMetrics = QFontMetrics(cell.font);
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto cell_width = [&](const QString& text) {
+        cell.text = text;
+        return table->style()
+                   ->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), table)
+                   .width() +
+               1;
+    };
     // A title keeps the header's margin on either side.
     const int title_margin =
         2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
     const auto width_of = [&](const char* widest, const char* title) {
         return std::max(
-            static_cast<int>(std::ceil(cells.horizontalAdvance(QString::fromLatin1(widest)))) +
-                margin,
+            cell_width(QString::fromLatin1(widest)),
             static_cast<int>(std::ceil(title_font.horizontalAdvance(QString::fromLatin1(title)))) +
                 title_margin);
     };
