@@ -199,7 +199,7 @@ void TSend::size_table_to_font() {
     QHeaderView* titles = table->horizontalHeader();
     // A line of text with room above and below it, or the designed height
     // where that is more.
-    const int line = std::max(kDesignedRowHeight, QFontMetrics(table->font()).height() + 6);
+    const int line = std::max(kDesignedRowHeight, QFontMetrics(table->font()).height() + 5);
     table->verticalHeader()->setMinimumSectionSize(1);
     table->verticalHeader()->setDefaultSectionSize(line);
     titles->setFixedHeight(line);

@@ -11,7 +11,6 @@
 namespace Ui {
 class Send;
 }
-class QLabel;
 class QPushButton;
 
 namespace nordvane {
@@ -65,7 +64,7 @@ class TSend : public QDialog {
     // as high as a line of the font needs (at least as designed), so each
     // button stays beside its row; the UTC and CALL columns as wide as a
     // time and a long call such as "OH0/DL5XYZ/P", NR the rest; room for the
-    // note under the table.
+    // count line and the note under the table.
     void size_table_to_font();
     // "Q1ABC: 4 of 10 QTCs exchanged" beside the call; nothing without one.
     void show_exchanged(const QtcCount& count);

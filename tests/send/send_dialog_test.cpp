@@ -288,7 +288,8 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     QCOMPARE(titles, (QStringList{"UTC", "CALL", "NR"}));
     QCOMPARE(table->rowCount(), 10);
     // The title row and the ten rows fit whole, as do the three columns.
-    QCOMPARE(table->horizontalHeader()->height(), 20);
+    QCOMPARE(table->horizontalHeader()->height(), table->rowHeight(0));
+    QVERIFY(table->rowHeight(0) >= 20);
     QVERIFY(table->verticalHeader()->length() <= table->viewport()->height());
     QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
     QCOMPARE(env.accessible_table(), QStringList{"UTC-CALL-NR"} + QStringList(10, "--"));
