@@ -16,14 +16,18 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPalette>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidgetItem>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -34,6 +38,25 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The height of the table's rows and the Send #k buttons as designed.
+constexpr int kDesignedRowHeight = 20;
+
+// Keeps the room the label needs for text, whatever it shows.
+void reserve_room(QLabel* label, const QString& text) {
+    const QString shown = label->text();
+    label->setMinimumSize(0, 0);
+    label->setText(text);
+    label->setMinimumSize(label->sizeHint());
+    label->setText(shown);
+}
+
+// A label shows its text; one without text is hidden, so that a screen
+// reader reads nothing for it.
+void show_text(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
 } // namespace
 
 TSend::TSend(QWidget* owner, const QString& call)
@@ -42,19 +65,25 @@ TSend::TSend(QWidget* owner, const QString& call)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     set_upper_case(ui->Call);
     // The table takes no input, but its batch and titles stay as readable as
-    // text (its frame keeps the quieter colour of a disabled control); its
-    // title row is as high as a row, so the titles and ten rows fill it.
+    // text (its frame keeps the quieter colour of a disabled control).
     QPalette palette = ui->qtcsg->palette();
     for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
     }
     ui->qtcsg->setPalette(palette);
-    ui->qtcsg->horizontalHeader()->setFixedHeight(20);
-    fit_columns();
-    // Read out as what it holds, even while it is empty.
-    ui->exchanged_label->setAccessibleName(QStringLiteral("QTCs exchanged"));
-    ui->stale_label->setAccessibleName(QStringLiteral("Batch note"));
+    size_table_to_font();
+    sized_to_font = true;
+    // The table has no text of its own to be read out by.
     ui->qtcsg->setAccessibleName(QStringLiteral("Batch"));
+    // The count line and the note are read out as what they show; while
+    // they show nothing they are hidden, keeping their room, so that they
+    // read as nothing rather than as their group's title.
+    for (QLabel* label : {ui->exchanged_label, ui->stale_label}) {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
+        show_text(label, QString());
+    }
     // The per-line Send buttons are reached by Alt+1 to Alt+0, not by Tab.
     for (QPushButton* button : send_buttons()) {
         button->setFocusPolicy(Qt::ClickFocus);
@@ -91,6 +120,15 @@ void TSend::showEvent(QShowEvent* event) {
     }
 }
 
+void TSend::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A new desktop font (or one the system gives once the window is on a
+    // screen) needs rows and columns of its own.
+    if (event->type() == QEvent::FontChange && sized_to_font) {
+        size_table_to_font();
+    }
+}
+
 void TSend::closeEvent(QCloseEvent* event) {
     event->ignore();
     FormClose();
@@ -109,7 +147,8 @@ void TSend::FormCreate() {
             ui->Call->setText(q(upper_ascii(initial_call.toStdString())));
         }
         ui->QSOCount->setValue(std::min(count > setting ? setting : count, kMaxQtcsPerStation));
-        generate = setting > 0 && !ui->Call->text().isEmpty();
+        // With nothing to offer the program is ending already.
+        generate = count > 0 && setting > 0 && !ui->Call->text().isEmpty();
     });
     if (!created) {
         // Without the list of contacts there is nothing to generate from;
@@ -138,53 +177,76 @@ int TSend::load_contacts() {
 }
 
 void TSend::clear_batch() {
-    batch_qsos.clear();
-    generated = false;
-    generated_call.clear();
-    generated_rows = 0;
+    batch.reset();
     ui->qtcsg->clearContents();
     ui->qtc_label->setText(q(kNoBatchHeader));
     update_batch_state();
 }
 
 void TSend::update_batch_state() {
-    const bool current = generated && ui->Call->text().toStdString() == generated_call &&
-                         ui->QSOCount->value() == generated_count;
+    const bool current = batch && ui->Call->text().toStdString() == batch->call &&
+                         ui->QSOCount->value() == batch->size();
     for (int line = 1; line <= 10; ++line) {
-        send_buttons()[line - 1]->setEnabled(current && generated_rows >= line);
+        send_buttons()[line - 1]->setEnabled(current && batch->size() >= line);
     }
     ui->btnSendAll->setEnabled(current);
     ui->btnSave->setEnabled(current);
-    ui->stale_label->setText(generated && !current ? q(kBatchChangedText) : QString());
+    show_text(ui->stale_label, batch && !current ? q(kBatchChangedText) : QString());
 }
 
-void TSend::fit_columns() {
+void TSend::size_table_to_font() {
     QTableWidget* table = ui->qtcsg;
-    const QFontMetrics cells(table->font());
-    const QFontMetrics titles(table->horizontalHeader()->font());
-    // A cell's text keeps the focus frame's margin and one pixel on either
-    // side, and the grid line takes one more.
-    const int margin =
-        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
-    // A title keeps the header's margin on either side.
-    const int title_margin = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr,
-                                                             table->horizontalHeader());
-    const auto width_of = [&](const char* widest, const char* title) {
-        return std::max(cells.horizontalAdvance(QString::fromLatin1(widest)) + margin,
-                        titles.horizontalAdvance(QString::fromLatin1(title)) + title_margin);
+    QHeaderView* titles = table->horizontalHeader();
+    // A line of text with room above and below it, or the designed height
+    // where that is more.
+    const int line = std::max(kDesignedRowHeight, QFontMetrics(table->font()).height() + 5);
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setDefaultSectionSize(line);
+    titles->setFixedHeight(line);
+    for (QPushButton* button : send_buttons()) {
+        button->setFixedHeight(line);
+    }
+    // The Send #k buttons start beside the first row, below the titles.
+    ui->send_lines->setContentsMargins(0, line, 0, 0);
+    // The note under the table and the count line have their room before
+    // they show, so the window keeps its size when they come and go.
+    reserve_room(ui->stale_label, q(kBatchChangedText));
+    reserve_room(ui->exchanged_label, q(qtcs_exchanged_text("Q1ABC", QtcCount{})));
+
+    // A title's width in fractions of a pixel, rounded up: a text a
+    // fraction wider than its room is cut short.
+    const QFontMetricsF title_font(titles->font());
+    // A cell as wide as its style makes a cell for the text, as for a
+    // column sized to its contents, and the grid line.
+    QStyleOptionViewItem cell;
+    cell.initFrom(table);
+    cell.font = table->font();
+    cell.fontMetrics = QFontMetrics(cell.font);
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto cell_width = [&](const QString& text) {
+        cell.text = text;
+        return table->style()
+                   ->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), table)
+                   .width() +
+               1;
     };
-    const int utc = width_of("0000", "UTC");
-    const int call = width_of("OH0/DL5XYZ/P", "CALL");
-    const int inside = table->width() - 2 * table->frameWidth();
-    const int nr = std::max(width_of("0000", "NR"), inside - utc - call);
-    table->horizontalHeader()->setMinimumSectionSize(1);
-    table->setColumnWidth(0, utc);
-    table->setColumnWidth(1, call);
-    table->setColumnWidth(2, nr);
+    // A title keeps the header's margin on either side.
+    const int title_margin =
+        2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    const auto width_of = [&](const char* widest, const char* title) {
+        return std::max(
+            cell_width(QString::fromLatin1(widest)),
+            static_cast<int>(std::ceil(title_font.horizontalAdvance(QString::fromLatin1(title)))) +
+                title_margin);
+    };
+    titles->setMinimumSectionSize(1);
+    table->setColumnWidth(0, width_of("0000", "UTC"));
+    table->setColumnWidth(1, width_of("OH0/DL5XYZ/P", "CALL"));
+    table->setColumnWidth(2, width_of("0000", "NR"));
 }
 
 void TSend::FormShow() {
-    setFixedSize(400, height());
     ui->Call->setFocus();
 }
 
@@ -193,73 +255,90 @@ void TSend::FormClose() {
 }
 
 void TSend::btnGenerateClick() {
-    if (ui->Call->text().isEmpty()) {
+    BatchRequest request{ui->Call->text().toStdString(), ui->QSOCount->value(), {}};
+    const std::span<const std::string_view> offered =
+        available_qsos
+            ? std::span<const std::string_view>(available_qsos->begin(), available_qsos->end())
+            : std::span<const std::string_view>();
+    const StoredBatchFacts facts = stored_batch_facts();
+    for (;;) {
+        const BatchComposition composed = compose_batch(request, offered, facts);
+        if (composed.exchanged) {
+            show_exchanged(*composed.exchanged);
+        }
+        if (const ComposedBatch* made = composed.batch()) {
+            show_batch(*made);
+            return;
+        }
+        const BatchObjection objection = *composed.objection();
+        if (!answer(objection, composed.exchanged)) {
+            return;
+        }
+        request.agreed.push_back(objection.rule);
+    }
+}
+
+bool TSend::answer(const BatchObjection& objection, const std::optional<QtcCount>& exchanged) {
+    const std::string call = ui->Call->text().toStdString();
+    QString text;
+    switch (objection.rule) {
+    case BatchRule::NoCall:
         show_message(q(kEnterCallText));
         ui->Call->setFocus(Qt::OtherFocusReason);
-        return;
+        return false;
+    case BatchRule::NoUnusedContacts:
+        text = q(kNoUnusedQsosText);
+        break;
+    case BatchRule::NoQtcsLeft:
+        text = q(no_qtcs_left_text(call, exchanged ? exchanged->exchanged() : 0));
+        break;
     }
-    const std::string call = ui->Call->text().toStdString();
-    const QtcCount exchanged = count_stored_qtcs(call);
-    show_exchanged(exchanged);
-    if (exchanged.left() == 0) {
-        message_box(q(no_qtcs_left_text(call, exchanged.exchanged())), QStringLiteral("Error"),
-                    kMbIconError);
-        ui->Call->setFocus(Qt::OtherFocusReason);
-        return;
+    if (objection.ask) {
+        return message_box(text, QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) == kIdYes;
     }
-    // The rules: never more QTCs than are left with this station, and never
-    // a contact back to the station it was made with.
-    const int wanted = std::min(ui->QSOCount->value(), exchanged.left());
-    const std::string partner = station_key(call);
-    const std::size_t available = available_qsos ? available_qsos->size() : 0;
-    std::vector<std::string> batch;
-    std::vector<BatchRow> rows;
-    for (std::size_t i = 0; static_cast<int>(rows.size()) < wanted && i < available; ++i) {
-        const QSO qso = parse_qso((*available_qsos)[i]);
-        if (station_key(qso.call) == partner) {
-            continue;
-        }
-        batch.emplace_back((*available_qsos)[i]);
-        rows.push_back(batch_row(qso));
-    }
-    const int n = static_cast<int>(rows.size());
-    const int k = next_batch_number(BatchKind::Sent);
-    const std::string header = batch_header(call, k, n);
+    message_box(text, QStringLiteral("Error"),
+                objection.rule == BatchRule::NoUnusedContacts ? kMbIconWarning : kMbIconError);
+    ui->Call->setFocus(Qt::OtherFocusReason);
+    return false;
+}
 
-    batch_qsos = std::move(batch);
-    // Send ALL and Save take as many rows as the count shows, so a shorter
+void TSend::show_batch(const ComposedBatch& composed) {
+    batch = composed;
+    // Send ALL and Save take the batch as the count shows it, so a shorter
     // batch shows its own size.
-    if (n < ui->QSOCount->value()) {
-        ui->QSOCount->setValue(n);
+    if (batch->size() < ui->QSOCount->value()) {
+        ui->QSOCount->setValue(batch->size());
     }
     ui->qtcsg->clearContents();
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        ui->qtcsg->setItem(r, 0, new QTableWidgetItem(q(rows[r].utc)));
-        ui->qtcsg->setItem(r, 1, new QTableWidgetItem(q(rows[r].call)));
-        ui->qtcsg->setItem(r, 2, new QTableWidgetItem(q(rows[r].nr)));
+    for (int r = 0; r < batch->size(); ++r) {
+        const BatchRow& row = batch->contacts[static_cast<std::size_t>(r)].row;
+        ui->qtcsg->setItem(r, 0, new QTableWidgetItem(q(row.utc)));
+        ui->qtcsg->setItem(r, 1, new QTableWidgetItem(q(row.call)));
+        ui->qtcsg->setItem(r, 2, new QTableWidgetItem(q(row.nr)));
     }
-    ui->qtc_label->setText(q(header));
-    generated = true;
-    generated_call = call;
-    generated_count = ui->QSOCount->value();
-    generated_rows = n;
+    ui->qtc_label->setText(q(batch->header()));
     update_batch_state();
 }
 
 void TSend::SendQSO(QObject* /*Sender*/, int k) {
-    send_to_mixw(send_qso_text(k, row_text_of(k)));
+    if (batch && k >= 1 && k <= batch->size()) {
+        send_to_mixw(send_qso_text(k, batch->line_text(k)));
+    }
 }
 
 void TSend::btnSendAllClick() {
-    send_to_mixw(send_all_text(ui->qtc_label->text().toStdString(), row_texts(generated_rows)));
+    if (batch) {
+        send_to_mixw(send_all_text(batch->header(), batch->row_texts()));
+    }
 }
 
 void TSend::btnSaveClick() {
-    // What is on screen, under the call it was generated for.
-    const std::vector<std::string> lines =
-        sent_batch_lines(ui->qtc_label->text().toStdString(), row_texts(generated_rows));
-    const std::string call = generated_call;
-    const SentBatchSave saved = save_unsent_batch(call, lines, batch_qsos);
+    if (!batch) {
+        return;
+    }
+    const ComposedBatch saving = *batch;
+    const SentBatchSave saved =
+        save_unsent_batch(saving.call, saving.file_lines(), saving.raw_lines());
     if (!saved.sent_meanwhile.empty()) {
         // The batch on the air holds contacts another Send has reported:
         // the operator generates a new one from the contacts left.
@@ -270,12 +349,12 @@ void TSend::btnSaveClick() {
         ui->btnGenerate->setFocus(Qt::OtherFocusReason);
         return;
     }
-    show_exchanged(count_stored_qtcs(call));
+    show_exchanged(count_stored_qtcs(saving.call));
     request_app_end();
 }
 
 void TSend::btnCancelClick() {
-    if (!generated) {
+    if (!batch) {
         request_app_end();
         return;
     }
@@ -288,32 +367,12 @@ void TSend::btnCancelClick() {
 
 void TSend::show_exchanged(const QtcCount& count) {
     const std::string call = ui->Call->text().toStdString();
-    ui->exchanged_label->setText(call.empty() ? QString() : q(qtcs_exchanged_text(call, count)));
+    show_text(ui->exchanged_label, call.empty() ? QString() : q(qtcs_exchanged_text(call, count)));
 }
 
 std::array<QPushButton*, 10> TSend::send_buttons() const {
     return {ui->btnSend1, ui->btnSend2, ui->btnSend3, ui->btnSend4, ui->btnSend5,
             ui->btnSend6, ui->btnSend7, ui->btnSend8, ui->btnSend9, ui->btnSend10};
-}
-
-std::string TSend::cell(int row, int column) const {
-    if (row <= 0) {
-        return {};
-    }
-    const QTableWidgetItem* item = ui->qtcsg->item(row - 1, column);
-    return item != nullptr ? item->text().toStdString() : std::string();
-}
-
-std::string TSend::row_text_of(int row) const {
-    return row_text({cell(row, 0), cell(row, 1), cell(row, 2)});
-}
-
-std::vector<std::string> TSend::row_texts(int n) const {
-    std::vector<std::string> texts;
-    for (int r = 0; r <= n; ++r) {
-        texts.push_back(row_text_of(r));
-    }
-    return texts;
 }
 
 } // namespace nordvane

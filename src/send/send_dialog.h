@@ -1,11 +1,12 @@
 #pragma once
 
+#include "send/batch_compose.h"
+
 #include <QDialog>
 #include <QString>
 #include <array>
 #include <memory>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace Ui {
 class Send;
@@ -15,7 +16,6 @@ class QPushButton;
 namespace nordvane {
 
 class MixWLogLines;
-struct QtcCount;
 
 // The Send dialog: builds a batch from the unused contacts of MixW's log,
 // puts its lines on the air and stores it as a sent batch.
@@ -29,6 +29,7 @@ class TSend : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape is Cancel, with Cancel's question.
     void reject() override;
@@ -47,6 +48,11 @@ class TSend : public QDialog {
     // the count's maximum; with none left, says so and ends the program.
     // Returns their number.
     int load_contacts();
+    // Says why the rules made no batch; true when the operator agreed to
+    // the rule's question, so the batch is to be composed again.
+    bool answer(const BatchObjection& objection, const std::optional<QtcCount>& exchanged);
+    // Shows the batch: its rows in the table, its header above it.
+    void show_batch(const ComposedBatch& composed);
     // Back to no batch on screen: empty table, the header's placeholder,
     // the Send buttons and Save disabled.
     void clear_batch();
@@ -54,30 +60,24 @@ class TSend : public QDialog {
     // the one Generate made for the Call and Include shown; once either
     // changes they are disabled and the note under the table says why.
     void update_batch_state();
-    // Widens the CALL column to a long call such as "OH0/DL5XYZ/P" in the
-    // table's font, UTC to a time, and leaves NR the rest.
-    void fit_columns();
+    // The table's rows and title row, and the Send #k buttons beside them,
+    // as high as a line of the font needs (at least as designed), so each
+    // button stays beside its row; the UTC and CALL columns as wide as a
+    // time and a long call such as "OH0/DL5XYZ/P", NR the rest; room for the
+    // count line and the note under the table.
+    void size_table_to_font();
     // "Q1ABC: 4 of 10 QTCs exchanged" beside the call; nothing without one.
     void show_exchanged(const QtcCount& count);
     std::array<QPushButton*, 10> send_buttons() const;
-    // The text of a table cell, row 0 being the title row; rows past the
-    // table read empty.
-    std::string cell(int row, int column) const;
-    std::string row_text_of(int row) const;
-    // The row texts of rows 0 to n.
-    std::vector<std::string> row_texts(int n) const;
 
     std::unique_ptr<Ui::Send> ui;
     QString initial_call;
     std::unique_ptr<MixWLogLines> available_qsos;
-    std::vector<std::string> batch_qsos;
-    // What the batch on screen was generated for: Send and Save use these,
-    // never what the fields show later.
-    bool generated = false;
-    std::string generated_call;
-    int generated_count = 0; // Include after Generate
-    int generated_rows = 0;  // the rows of the batch, at most generated_count
+    // The batch Generate composed: the table shows it, Send and Save use it
+    // and never what the table or the fields show.
+    std::optional<ComposedBatch> batch;
     bool shown_once = false;
+    bool sized_to_font = false; // the form is set up and sized to its font
 };
 
 } // namespace nordvane

@@ -123,7 +123,7 @@ def send_all_and_save(desktop, data, transcript, keys):
     proc = start(["wine", NORDVANE, "-send", "Q1ABC"], desktop.env, stdout=subprocess.PIPE,
                  stderr=subprocess.PIPE, text=True)
     window = desktop.origin("Nordvane - Send", proc)
-    desktop.click(window, 304, 147)  # Send ALL
+    desktop.key("alt+a")  # Send ALL
     try:
         wait_until(lambda: slurp(transcript) == SEND_ALL, "MixW transmitting the batch")
     except RuntimeError:
@@ -133,7 +133,7 @@ def send_all_and_save(desktop, data, transcript, keys):
     wait_until(lambda: slurp(keys) == CHORD_KEYS, "the whole chord, got %r" % slurp(keys))
     # The transmission is over when the dialog has the keyboard back.
     desktop.wait_foreground("Nordvane - Send")
-    desktop.click(window, 261, 446)  # Save
+    desktop.key("alt+s")  # Save
     wait_exit(proc, "-send")
     check(sorted(os.listdir(os.path.join(data, "sent"))) == ["001_Q1ABC.txt", "used"],
           "sent: %s" % os.listdir(os.path.join(data, "sent")))

@@ -623,6 +623,8 @@ class ReadableDialogsTest : public QObject {
         // The longest count a log gives.
         count->setText(QString::fromStdString(found_in_log_text(99999)));
         QCOMPARE(count->text(), QStringLiteral("QSOs (99999 found in log)"));
+        // The window's layout gives the longer text its room.
+        QCoreApplication::sendPostedEvents();
         const QStringList faults = label_faults(count);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         std::map<QString, QString> names;

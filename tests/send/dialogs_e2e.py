@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, sys.argv[2])
 from e2e import Session, TestFailure, check, run_cases, write_lines, read_text  # noqa: E402
+from accessibility import AccessibilityBus, nodes, window as accessible_window  # noqa: E402
 
 NORDVANE = sys.argv[1]
 MIXW_SIM = sys.argv[3]
@@ -45,11 +46,6 @@ def wait_transcript(s, transcript, text):
                "MixW did not transmit %r: %r" % (text, read_text(transcript)))
 
 
-# The face of the Send window's Save button, where the caption shows whether
-# it is enabled.
-SEND_SAVE = (230, 440, 63, 13)
-
-
 def send_generates_at_once_transmits_line_one_and_saves():
     with Session() as s:
         used = contact("Q1AA", "091300", "014")
@@ -61,13 +57,13 @@ def send_generates_at_once_transmits_line_one_and_saves():
         window = s.wait_window("^Nordvane - Send$", proc=proc)
         # The batch was generated before the window came up: Send #1 works
         # with no Generate.
-        s.click(window, 304, 205)  # Send #1
+        s.press(window, "alt+1")  # Send #1
         wait_transcript(s, transcript,
                         "*** #1: 0915-Q1AB-017 * 0915-Q1AB-017 * 0915-Q1AB-017  ***\r\n")
-        # A click while the send still runs does nothing: the operator waits
-        # until the buttons look enabled again.
-        s.wait_send_over(window, SEND_SAVE)
-        s.click(window, 261, 446)  # Save
+        # A key while the send still runs does nothing: the operator waits
+        # until the window shows its texts in black again.
+        s.wait_keys_back(window)
+        s.press(window, "alt+s")  # Save
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         sent = sorted(os.listdir(os.path.join(s.data, "sent")))
         check(sent == ["001_Q1ABC.txt", "used"], sent)
@@ -136,24 +132,36 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
     """Double clicks on Send #1, fast and at an operator's pace, send line 1
     once each; Send ALL followed at once by Send #1 and #2 goes out first.
     Every transmission is one whole text with one whole chord, and the
-    keyboard comes back to the dialog."""
-    with Session(window_manager=window_manager) as s:
+    keyboard comes back to the dialog. The buttons are found by their names
+    as a screen reader finds them."""
+    with Session(window_manager=window_manager) as s, AccessibilityBus(s) as bus:
         first = contact("Q1AB", "091500", "017")
         second = contact("Q2CD", "091700", "018")
         configure(s, [first, second], [])
         keys = os.path.join(s.root, "keys")
         transcript = start_mixw(s, keys)
-        proc = s.start([NORDVANE, "-send", "q1abc"])
+        proc = bus.start([NORDVANE, "-send", "q1abc"])
         window = s.wait_window("^Nordvane - Send$", proc=proc)
         line1 = "*** #1: 0915-Q1AB-017 * 0915-Q1AB-017 * 0915-Q1AB-017  ***"
         line2 = "*** #2: 0917-Q2CD-018 * 0917-Q2CD-018 * 0917-Q2CD-018  ***"
         send_all = ("******  QTC  for  Q1ABC          QTC  1/2  1/2   ***  --   ***  "
                     "0915-Q1AB-017   ***  0917-Q2CD-018  ******")
         if window_manager:
-            s.wait_ready(window, SEND_SAVE)  # openbox has placed and focused it
+            s.wait_keys_back(window)  # openbox has placed and focused it
+        # The middle of each button on the screen.
+        buttons = {node["name"]: (node["extents"][0] + node["extents"][2] // 2,
+                                  node["extents"][1] + node["extents"][3] // 2)
+                   for node in nodes(accessible_window(bus, "Nordvane - Send", proc))
+                   if node["role"] == "push button"}
+
+        def click(name):
+            s.xdotool("mousemove", *(str(n) for n in buttons[name]))
+            s.xdotool("click", "1")
+
         # A bouncing button, a fast double click, then one at an operator's
         # pace: each sends once.
-        s.xdotool("mousemove", "--window", window, "304", "205")  # Send #1
+        s.xdotool("mousemove", *(str(n) for n in buttons["Send #1"]))
+
         def line1_sent():
             return read_text(transcript).split("\r\n").count(line1)
 
@@ -170,9 +178,9 @@ def fast_clicks_give_only_whole_clean_transmissions(window_manager):
                   % (delay, line1_sent() - before))
         # Send ALL goes out; the clicks that follow at once find it under
         # way and are dropped, or come after it and go out whole.
-        s.click(window, 304, 147)  # Send ALL
-        s.click(window, 304, 205)  # Send #1
-        s.click(window, 304, 225)  # Send #2
+        click("Send ALL")
+        click("Send #1")
+        click("Send #2")
         s.wait_for(lambda: send_all in read_text(transcript), 20,
                    "Send ALL did not go out: %r" % read_text(transcript))
         time.sleep(1.0)  # anything still under way ends
@@ -208,17 +216,17 @@ def send_without_one_mixw_window_sends_nothing():
         configure(s, [first], [])
         proc = s.start([NORDVANE, "-send", "q1abc"])
         window = s.wait_window("^Nordvane - Send$", proc=proc)
-        s.wait_ready(window, SEND_SAVE)  # openbox has placed and focused it
+        s.wait_keys_back(window)  # openbox has placed and focused it
         message = os.path.join(s.data, "message.txt")
 
-        # A hand that has read an Error box and pressed Enter clicks again no
-        # sooner than the double-click interval (400 ms) after its last click;
-        # the test clicks as soon as that.
+        # A hand that has read an Error box and pressed Enter sends again no
+        # sooner than the double-click interval (400 ms) after its last send;
+        # the test sends as soon as that.
         last_click = [0.0]
 
         def click_send_all():
             time.sleep(max(0.0, last_click[0] + 0.5 - time.monotonic()))
-            s.click(window, 304, 147)  # Send ALL
+            s.press(window, "alt+a")  # Send ALL
             last_click[0] = time.monotonic()
 
         def send_all_fails(what):

@@ -12,6 +12,7 @@ import time
 
 sys.path.insert(0, sys.argv[2])
 from e2e import Session, check, run_cases, write_lines, read_text  # noqa: E402
+from accessibility import AccessibilityBus, nodes, window  # noqa: E402
 
 NORDVANE = sys.argv[1]
 
@@ -75,7 +76,7 @@ def primary_selection(display, timeout=10):
 
 
 def send_with_8_exchanged_builds_2_and_shows_the_count():
-    with Session() as s:
+    with Session() as s, AccessibilityBus(s) as bus:
         log = os.path.join(s.root, "mixw.log")
         lines = [contact("Q1AA", "091300", "014"), contact("Q1ABC", "091400", "015"),
                  contact("Q1AB", "091500", "016"), contact("Q1AC", "091600", "017"),
@@ -91,19 +92,25 @@ def send_with_8_exchanged_builds_2_and_shows_the_count():
         os.makedirs(os.path.join(s.data, "received", "used"), exist_ok=True)
         s.write_settings(log, "2025-06-14 00:00", "2025-06-15 23:59", qso_count=10)
 
-        proc = s.start([NORDVANE, "-send", "q1abc"])
-        window = s.wait_window("^Nordvane - Send$", proc=proc)
-        # The count beside the call, selected with the mouse as an operator
-        # would copy it.
-        s.xdotool("mousemove", "--window", window, "31", "90")
+        proc = bus.start([NORDVANE, "-send", "q1abc"])
+        send = s.wait_window("^Nordvane - Send$", proc=proc)
+        # The count beside the call as a screen reader reads it, then
+        # selected with the mouse from end to end, as an operator would copy
+        # it.
+        counts = [node for node in nodes(window(bus, "Nordvane - Send", proc))
+                  if node["role"] == "label" and node["name"].startswith("Q1ABC:")]
+        check([node["name"] for node in counts] == ["Q1ABC: 8 of 10 QTCs exchanged"],
+              "the count line reads %s" % [node["name"] for node in counts])
+        x, y, width, height = counts[0]["extents"]
+        s.xdotool("mousemove", str(x + 1), str(y + height // 2))
         s.xdotool("mousedown", "1")
-        s.xdotool("mousemove", "--window", window, "368", "90")
+        s.xdotool("mousemove", str(x + width - 1), str(y + height // 2))
         s.xdotool("mouseup", "1")
         shown = s.wait_for(lambda: primary_selection(s.display, 2), 10,
                            "the count could not be selected")
         check(shown == "Q1ABC: 8 of 10 QTCs exchanged", shown)
 
-        s.click(window, 261, 446)  # Save
+        s.press(send, "alt+s")  # Save
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)
         batch = os.path.join(s.data, "sent", "002_Q1ABC.txt")
         check(read_text(batch) == "QTC for Q1ABC\r\nQTC 2/2 2/2\r\n--\r\n"

@@ -20,12 +20,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -185,6 +187,9 @@ class SendDialogTest : public QObject {
     Q_OBJECT
   private slots:
     void formHasItsCaptionsOrderAndFixedSize();
+    void labelsReadAsWhatTheyShow();
+    void theComposedBatchGoesOutAndIsStoredWhateverTheTableShows();
+    void refusalsSayWhyAndLeaveTheScreenAsItWas();
     void startWithCallGeneratesTheFirstUnusedContacts();
     void countAndSettingDecideSizeAndStart_data();
     void countAndSettingDecideSizeAndStart();
@@ -199,6 +204,7 @@ class SendDialogTest : public QObject {
     void keysRunTheDialog_data();
     void keysRunTheDialog();
     void escapeWithoutBatchEndsAndErrorsFocusTheirField();
+    void callColumnShowsALongCallWhole_data();
     void callColumnShowsALongCallWhole();
     void callWithASlashIsSavedUnderAnEncodedName();
     void failedSaveKeepsTheDialogAndUsedLog();
@@ -260,8 +266,12 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     TSend& dialog = env.open(QString());
     QCOMPARE(dialog.objectName(), QStringLiteral("Send"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane - Send"));
-    QCOMPARE(dialog.size(), QSize(400, 480));
+    // The window keeps the designed size of about 400 x 480, and the size
+    // its layout gives it.
+    QVERIFY2(std::abs(dialog.width() - 400) <= 10 && std::abs(dialog.height() - 480) <= 15,
+             qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.size(), dialog.sizeHint());
     QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
     QCOMPARE(env.get<QLabel>("exchanged_label")->text(), QString());
@@ -278,7 +288,8 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     QCOMPARE(titles, (QStringList{"UTC", "CALL", "NR"}));
     QCOMPARE(table->rowCount(), 10);
     // The title row and the ten rows fit whole, as do the three columns.
-    QCOMPARE(table->horizontalHeader()->height(), 20);
+    QCOMPARE(table->horizontalHeader()->height(), table->rowHeight(0));
+    QVERIFY(table->rowHeight(0) >= 20);
     QVERIFY(table->verticalHeader()->length() <= table->viewport()->height());
     QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
     QCOMPARE(env.accessible_table(), QStringList{"UTC-CALL-NR"} + QStringList(10, "--"));
@@ -310,8 +321,7 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
         QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
     }
-    // Every control is read out by a name of its own; the empty count line
-    // beside the call is not taken for its group's title.
+    // Every control is read out by a name of its own.
     QStringList unnamed;
     for (QWidget* child : dialog.findChildren<QWidget*>()) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child);
@@ -323,9 +333,137 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
         }
     }
     QCOMPARE(unnamed, QStringList());
-    QCOMPARE(QAccessible::queryAccessibleInterface(env.get<QLabel>("exchanged_label"))
-                 ->text(QAccessible::Name),
-             QStringLiteral("QTCs exchanged"));
+}
+
+// A screen reader reads each label as the text it shows, the count line and
+// the note under the table too; a label that shows nothing reads as nothing,
+// not as its group's title.
+void SendDialogTest::labelsReadAsWhatTheyShow() {
+    Env env(5, contacts(12));
+    store_batches(env, QStringLiteral("received/Q1ABC:3"));
+    TSend& dialog = env.open(QString());
+    // What the reader hears for each label it finds: its name, or nothing
+    // for a label it is told is not there.
+    const auto heard = [&] {
+        QStringList out;
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+            if (!face->state().invisible) {
+                out << label->objectName() + ": " + face->text(QAccessible::Name).simplified();
+            }
+        }
+        out.sort();
+        return out;
+    };
+    const QStringList always = {"Label1: Include",
+                                "Label2: Call:", "QSOCount_label: QSOs (12 found in log)"};
+    QCOMPARE(heard(), (always + QStringList{"qtc_label: QTC for ...... QTC .../..."}));
+
+    QTest::keyClicks(env.get<QLineEdit>("Call"), "q1abc");
+    env.click("btnGenerate");
+    QCOMPARE(heard(), (always + QStringList{"exchanged_label: Q1ABC: 3 of 10 QTCs exchanged",
+                                            "qtc_label: QTC for Q1ABC QTC 1/5 1/5"}));
+
+    // The note keeps its room while it is empty: the window keeps its size.
+    const QSize size = dialog.size();
+    env.get<QSpinBox>("QSOCount")->setValue(4);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(dialog.size(), size);
+    QCOMPARE(heard(),
+             (always + QStringList{"exchanged_label: Q1ABC: 3 of 10 QTCs exchanged",
+                                   "qtc_label: QTC for Q1ABC QTC 1/5 1/5",
+                                   "stale_label: Call or Include changed: Generate again to "
+                                   "send or save."}));
+    env.get<QSpinBox>("QSOCount")->setValue(5);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(dialog.size(), size);
+    QVERIFY(!heard().join(' ').contains("stale_label"));
+}
+
+// Send #k, Send ALL and Save take the batch Generate composed; what the
+// table's cells or the header's label show later changes nothing.
+void SendDialogTest::theComposedBatchGoesOutAndIsStoredWhateverTheTableShows() {
+    const std::vector<std::string> lines = contacts(5);
+    Env env(3, lines);
+    env.open(QStringLiteral("Q1ABC"));
+    const QStringList rows = expected_rows(lines, 0, 3);
+    QCOMPARE(env.rows().mid(0, 3), rows);
+    QTableWidget* table = env.get<QTableWidget>("qtcsg");
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            table->setItem(r, c, new QTableWidgetItem(QStringLiteral("X%1%2").arg(r).arg(c)));
+        }
+    }
+    env.get<QLabel>("qtc_label")->setText(QStringLiteral("QTC for Q9ZZZ\r\nQTC 7/3 7/3"));
+
+    env.click("btnSend2");
+    QCOMPARE(env.message(), QString::fromStdString(send_qso_text(2, rows[1].toStdString())) +
+                                QStringLiteral("\r\n"));
+    QTest::qWait(QApplication::doubleClickInterval() + 1);
+    env.click("btnSendAll");
+    QCOMPARE(env.message(),
+             QString::fromStdString(send_all_text(batch_header("Q1ABC", 1, 3),
+                                                  {"--", rows[0].toStdString(),
+                                                   rows[1].toStdString(), rows[2].toStdString()}) +
+                                    "\r\n"));
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QCOMPARE(env.sent_files(), std::vector<std::string>{"001_Q1ABC.txt"});
+    QCOMPARE(file_lines(env.data("sent/001_Q1ABC.txt")),
+             (QStringList{"QTC for Q1ABC", "QTC 1/3 1/3", "--"} + rows));
+    QCOMPARE(env.used_log(), qstrings({lines[0], lines[1], lines[2]}));
+}
+
+// Each rule that refuses a batch says why in its own box; the batch on
+// screen, if any, stays as it was, and the focus goes to Call.
+void SendDialogTest::refusalsSayWhyAndLeaveTheScreenAsItWas() {
+    struct Case {
+        const char* rule;
+        QString call; // typed before Generate
+        QString text; // the box's text
+        int flags;    // -1: the plain message
+    } const cases[] = {
+        {"no call", QString(), "Enter call", -1},
+        {"no QTCs left", "Q2XYZ", "10 QTCs already exchanged with Q2XYZ.", 16},
+        {"no unused contacts", "Q1ABC", "0 valid (unused) QSOs found in log.", 48},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = contacts(3);
+        Env env(3, lines);
+        store_batches(env, QStringLiteral("received/Q2XYZ:6 sent/used/Q2XYZ:4"));
+        TSend& dialog = env.open(QStringLiteral("Q1ABC"));
+        QCOMPARE(env.rows().mid(0, 3), expected_rows(lines, 0, 3));
+        if (QByteArray(c.rule) == "no unused contacts") {
+            // Another Send window stores these three first: Save is refused
+            // and the contacts left are none.
+            TSend other(nullptr, QStringLiteral("Q3AB"));
+            other.show();
+            QTest::mouseClick(other.findChild<QPushButton*>(QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+            reset_app_end_for_testing();
+            env.click("btnSave");
+            QCOMPARE(env.boxes.texts().last(), c.text);
+            QCOMPARE(env.get<QLabel>("QSOCount_label")->text(),
+                     QStringLiteral("QSOs (0 found in log)"));
+            env.boxes.clear();
+        }
+        env.get<QLineEdit>("Call")->setText(c.call);
+        const QStringList before = env.rows();
+        const QString header = env.get<QLabel>("qtc_label")->text();
+        const bool could_save = env.button("btnSave")->isEnabled();
+        env.button("btnGenerate")->setFocus();
+        env.click("btnGenerate");
+        QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env.boxes.shown()[0].text, c.text);
+        QCOMPARE(env.boxes.shown()[0].flags, c.flags);
+        if (c.flags >= 0) {
+            QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Error"));
+        }
+        QCOMPARE(env.rows(), before);
+        QCOMPARE(env.get<QLabel>("qtc_label")->text(), header);
+        QCOMPARE(env.button("btnSave")->isEnabled(), could_save);
+        QCOMPARE(dialog.focusWidget(), env.get<QWidget>("Call"));
+    }
 }
 
 void SendDialogTest::startWithCallGeneratesTheFirstUnusedContacts() {
@@ -822,14 +960,64 @@ void SendDialogTest::escapeWithoutBatchEndsAndErrorsFocusTheirField() {
     }
 }
 
-// The CALL column shows a long call whole in the dialog's font.
+// The CALL column shows a long call whole in the dialog's font, Linux's
+// default and one half as large again; the rows and the Send #k buttons
+// beside them grow with the font, each button level with its row.
+void SendDialogTest::callColumnShowsALongCallWhole_data() {
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("later"); // the font comes once the window is open
+    QTest::newRow("DejaVu Sans 9 pt") << 9.0 << false;
+    QTest::newRow("DejaVu Sans 13.5 pt") << 13.5 << false;
+    QTest::newRow("DejaVu Sans 13.5 pt once open") << 13.5 << true;
+    QTest::newRow("DejaVu Sans 9 pt once open") << 9.0 << true;
+}
+
 void SendDialogTest::callColumnShowsALongCallWhole() {
-    QFont font(QStringLiteral("DejaVu Sans"), 9);
-    QApplication::setFont(font);
+    QFETCH(double, points);
+    QFETCH(bool, later);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(points);
+    const QFont usual = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+    if (later) {
+        // Opened at the other font first.
+        QFont other = font;
+        other.setPointSizeF(points > 10 ? 9.0 : 13.5);
+        QApplication::setFont(other);
+    } else {
+        QApplication::setFont(font);
+    }
     Env env(10, {contact("OH0/DL5XYZ/P", 9, 15, "1017"), contact("Q1AB", 9, 16, "002")});
-    env.open(QStringLiteral("Q2XYZ"));
-    QApplication::setFont(QFont());
+    TSend& dialog = env.open(QStringLiteral("Q2XYZ"));
+    if (later) {
+        QApplication::setFont(font);
+        QCoreApplication::sendPostedEvents();
+    }
     const QTableWidget* table = env.get<QTableWidget>("qtcsg");
+    const int line = QFontMetrics(font).height();
+    QVERIFY(table->rowHeight(0) > line);
+    QVERIFY(table->horizontalHeader()->height() > line);
+    // Each Send #k level with row k, once the window has laid itself out.
+    const auto misplaced = [&] {
+        QStringList out;
+        for (int k = 1; k <= 10; ++k) {
+            const int top = env.send_button(k)->mapTo(&dialog, QPoint()).y();
+            const int height = env.send_button(k)->height();
+            const QRect row = table->visualRect(table->model()->index(k - 1, 0));
+            const int row_top = table->viewport()->mapTo(&dialog, row.topLeft()).y();
+            if (std::abs(top - row_top) > 1 || height != table->rowHeight(k - 1)) {
+                out << QStringLiteral("Send #%1 at %2, %3 high; row at %4, %5 high")
+                           .arg(k)
+                           .arg(top)
+                           .arg(height)
+                           .arg(row_top)
+                           .arg(table->rowHeight(k - 1));
+            }
+        }
+        return out;
+    };
+    QTRY_COMPARE(misplaced(), QStringList());
+    QVERIFY(table->verticalHeader()->length() <= table->viewport()->height());
     const QString call = QStringLiteral("OH0/DL5XYZ/P");
     QCOMPARE(table->item(0, 1)->text(), call);
     const int margin =

@@ -3,7 +3,7 @@
 Send killed while it saves a batch: on entry to each of Save's durable steps
 (every fsync and rename that touches the data folder, found by tracing one
 Save with strace and then killed there through strace's signal injection),
-and at random moments 0 to 40 ms after the click on Save. After every kill a
+and at random moments 0 to 40 ms after Save is pressed. After every kill a
 second Send, to another station, must offer none of the contacts of a batch
 the first one stored, used.log must list the contacts of every stored batch,
 and -check must find no contact sent twice.
@@ -62,12 +62,15 @@ def sent_batches(s):
 
 
 def send_and_save(s, call, prefix=(), kill_after=None):
-    """Starts -send CALL (behind prefix, strace's command line), clicks Save
+    """Starts -send CALL (behind prefix, strace's command line), presses Save
     once the window is up, and waits for the program to end; with kill_after,
-    kills it that many seconds after the click. Returns the exit status."""
+    kills it that many seconds after the press. Returns the exit status."""
     proc = s.start(list(prefix) + [NORDVANE, "-send", call])
     window = s.wait_window("^Nordvane - Send$", proc=proc)
-    s.click(window, 261, 446)  # Save
+    # Tab from Call past Generate and Send ALL to Save; Space presses it at
+    # once (its Alt+S clicks a moment later).
+    s.press(window, "Tab", "Tab", "Tab")
+    s.xdotool("key", "space")
     if kill_after is not None:
         time.sleep(kill_after)
         proc.send_signal(signal.SIGKILL)
@@ -147,7 +150,7 @@ def kills_during_save_never_offer_a_stored_contact_again():
             after = rng.uniform(0, 0.04)
             send_and_save(s, "Q1ABC", kill_after=after)
             check_second_send_offers_none_of_the_first(
-                s, "killed %.1f ms after the click on Save (kill %d)" % (after * 1000, kill))
+                s, "killed %.1f ms after Save was pressed (kill %d)" % (after * 1000, kill))
 
 
 def two_sends_at_once_never_share_a_contact():
@@ -165,16 +168,18 @@ def two_sends_at_once_never_share_a_contact():
         second = s.start([NORDVANE, "-send", "Q2XYZ"])
         second_window = s.wait_window("^Nordvane - Send$", proc=second, own=True)
 
-        s.click(second_window, 261, 446)  # Save
+        s.press(second_window, "alt+s")  # Save
         check(s.wait_exit(second) == 0, "the second window's Save failed")
-        s.click(first_window, 261, 446)  # Save
+        s.press(first_window, "alt+s")  # Save
         box = s.wait_window("^Error$", proc=first)
         check(sorted(sent_batches(s)) == ["001_Q2XYZ.txt"],
               "the refused Save stored something: %s" % sorted(sent_batches(s)))
         s.press(box, "Return")
         s.wait_for(lambda: not s.find_windows("^Error$"), 20, "the message stayed open")
-        s.click(first_window, 304, 68)  # Generate
-        s.click(first_window, 261, 446)  # Save
+        # The refusal left the keyboard on Generate: Space generates, then
+        # Tab past Send ALL to Save, and Space saves.
+        s.press(first_window, "space")
+        s.press(first_window, "Tab", "Tab", "space")
         try:
             check(s.wait_exit(first) == 0, "the first window's Save failed")
         except TestFailure:

@@ -59,8 +59,8 @@ def series_sends_a_sent_batch_again():
             s.screenshot("series_e2e.png")
             raise
         # Keys pressed while the send still runs are dropped: the operator
-        # waits until the buttons look enabled again (Close's face).
-        s.wait_send_over(window, (495, 572, 60, 12))
+        # waits until the window shows its texts in black again.
+        s.wait_keys_back(window)
         # Escape is Close: with no correction pending the program ends.
         s.press(window, "Escape")
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)

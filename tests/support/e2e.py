@@ -184,37 +184,6 @@ class Session:
             return (self.find_windows(name, proc.pid if own else None) or [None])[0]
         return self.wait_for(found, timeout, "no window titled %r appeared" % name)
 
-    def darkest(self, window, x, y, width, height):
-        """The darkest grey level (0 black to 255 white) of a rectangle of the
-        window as the screen shows it."""
-        out = subprocess.run(["import", "-window", window, "-crop",
-                              "%dx%d+%d+%d" % (width, height, x, y), "-colorspace", "gray",
-                              "-depth", "8", "txt:-"], env=self.env(), capture_output=True,
-                             text=True)
-        levels = [int(m.group(1)) for m in re.finditer(r"^\d+,\d+: \((\d+)", out.stdout, re.M)]
-        check(levels, "no picture of window %s: %s" % (window, out.stderr))
-        return min(levels)
-
-    def looks_enabled(self, window, button):
-        """Does the button (x, y, width, height of its face, inside the window)
-        show its caption in the black of an enabled button, rather than the
-        grey of a disabled one?"""
-        return self.darkest(window, *button) < 100
-
-    def wait_send_over(self, window, button, timeout=20):
-        """Waits until a send from the window is over, as an operator sees it:
-        the window has the keyboard back and the button no longer looks
-        disabled (while a send runs the window is, and a click is dropped)."""
-        self.wait_ready(window, button, timeout, "the send from window %s did not end" % window)
-
-    def wait_ready(self, window, button, timeout=20, message=None):
-        """Waits until the window takes a click as an operator sees it: it has
-        the keyboard (a window manager has placed and focused it) and the
-        button looks enabled."""
-        self.wait_for(lambda: self.xdotool("getwindowfocus") == window and
-                      self.looks_enabled(window, button), timeout,
-                      message or "window %s did not get the keyboard" % window)
-
     def wait_keys_back(self, window, timeout=20):
         """Waits until a send from the window is over, as an operator sees it
         without looking at any one control: the window has the keyboard back
