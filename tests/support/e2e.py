@@ -2,7 +2,6 @@
 xdotool to find windows and press keys."""
 
 import os
-import re
 import shutil
 import subprocess
 import sys
