@@ -47,8 +47,12 @@ enum Column {
 // dialog.
 const QColor kUnknownCallColor(255, 222, 140);
 
-// The text a call's mark tells; empty for a call in the list (or no list).
+// The text a call's mark tells; empty for a call in the list, and for any
+// call without a list (which knows no call).
 QString mark_text(const CheckPartialList& list, const QString& call) {
+    if (list.size() == 0) {
+        return {};
+    }
     const CallCheck check = list.check(call.toStdString());
     return check.status == CallStatus::Unknown ? q(not_in_check_list_text(check.near_calls))
                                                : QString();

@@ -185,7 +185,7 @@ class SeriesDialogTest : public QObject {
                   sent_batch_lines(batch_header("K1AR", 3, 1), {"--", "0930-K1AT-1"}), 60);
         env.open(true, NORDVANE_TEST_DATA_DIR "/check_partial.scp");
         QTableWidget* lines = env.get<QTableWidget>("lines");
-        const auto told = [lines](int row, int role) { return lines->item(row, 1)->data(role); };
+        const auto told = [&lines](int row, int role) { return lines->item(row, 1)->data(role); };
         QCOMPARE(env.lines(), QStringList{"0930-K1AT-1"});
         QVERIFY(!told(0, Qt::BackgroundRole).isValid());
         QVERIFY(!told(0, Qt::ToolTipRole).isValid());
@@ -241,6 +241,22 @@ class SeriesDialogTest : public QObject {
                                                      "1204-W1AX-4", "1205-ZZ9ZZZ-5"}));
         QCOMPARE(told(1, Qt::ToolTipRole).toString(),
                  QStringLiteral("Not in the Super Check Partial list: W1AW"));
+        env.click("btnClose");
+
+        // A list that cannot be read marks nothing.
+        env.open(true, from_path(env.temp.root() / "MASTER.SCP"));
+        env.select(1);
+        lines = env.get<QTableWidget>("lines");
+        QCOMPARE(env.lines(), (QStringList{"1203-K1AR-3", "1204-W1AX-4", "1205-ZZ9ZZZ-5"}));
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(!told(row, Qt::ToolTipRole).isValid());
+            QVERIFY(!told(row, Qt::BackgroundRole).isValid());
+        }
+        lines->editItem(lines->item(1, 1));
+        editor = lines->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->toolTip(), QString());
+        QVERIFY(env.boxes.shown().empty());
     }
 
     void filterNarrowsToAStationAsTheOperatorTypes() {
