@@ -11,10 +11,13 @@ dialog built the same way, on a private Xvfb.
 (default 5,000: half sent, half received, a fifth of each kind in "used")
 for 500 stations, Q2XYZ among them, so the count of QTCs exchanged with the
 sender, shown before the window is, reads every batch name. The time ends
-when the X server maps the window (bench/send's map_timer); each figure is
-the median of RUNS starts (default 21) with the programs taking turns, after
-one start of each to warm the file cache, with a session bus and without
-one, as bench/send/startup_bench.py does for the Send dialog. With --before,
+when the X server maps the window (bench/send's map_timer), before the
+window reads its Super Check Partial list (just after it is shown: read
+before, the packaged list's 85,000 calls made the start about 6 ms, a fifth,
+slower); each figure is the median of RUNS starts (default 21) with the
+programs taking turns, after one start of each to warm the file cache, with
+a session bus and without one, as bench/send/startup_bench.py does for the
+Send dialog. With --before,
 "nordvane -receive" of another build (an older commit, say) takes its turn
 among them on the same fixture, so the two are compared in one sitting.
 

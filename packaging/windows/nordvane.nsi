@@ -2,12 +2,14 @@
 ; packaging/windows/package.sh runs it as
 ;   makensis -DVERSION=0.1.0 -DEXE=nordvane.exe -DREADME=README.txt
 ;            -DCOPYING=COPYING.txt -DNOTICES=THIRD-PARTY-NOTICES.txt
+;            -DMASTER_SCP=MASTER.SCP
 ;            -DOUTFILE=nordvane-0.1.0-setup.exe nordvane.nsi
 ; (ICON is optional: the program's icon by default).
 ;
-; It installs nordvane.exe, the README, the licence and the third-party
-; notices into Program Files\Nordvane, a Start-menu entry "Nordvane" (the
-; Settings window) and an uninstaller listed in Windows' installed programs.
+; It installs nordvane.exe, the README, the licence, the third-party
+; notices and the Super Check Partial list (MASTER.SCP, which Receive and
+; Stored QTCs check calls against) into Program Files\Nordvane, a
+; Start-menu entry "Nordvane" (the Settings window) and an uninstaller listed in Windows' installed programs.
 ; The operator's settings (HKCU\Software\Kavrel\Nordvane) and data
 ; (%APPDATA%\Nordvane) belong to the operator: neither the setup nor the
 ; uninstaller touches them, so an update or a removal keeps them.
@@ -28,6 +30,7 @@ SetCompressor /SOLID lzma
 !insertmacro RequireDefine README
 !insertmacro RequireDefine COPYING
 !insertmacro RequireDefine NOTICES
+!insertmacro RequireDefine MASTER_SCP
 !insertmacro RequireDefine OUTFILE
 !ifndef ICON
   !define ICON "${__FILEDIR__}/../../src/settings/icon/nordvane.ico"
@@ -106,6 +109,7 @@ Section "Nordvane"
   File "/oname=README.txt" "${README}"
   File "/oname=COPYING.txt" "${COPYING}"
   File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
+  File "/oname=MASTER.SCP" "${MASTER_SCP}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\nordvane.exe" "" \
@@ -138,6 +142,7 @@ Section "Uninstall"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\COPYING.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+  Delete "$INSTDIR\MASTER.SCP"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

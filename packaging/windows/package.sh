@@ -3,15 +3,19 @@
 # writes OUT_DIR/nordvane-VERSION-setup.exe (the installer, made with NSIS's
 # makensis from nordvane.nsi beside this file) and
 # OUT_DIR/nordvane-VERSION-win64.zip (the portable program: a folder Nordvane
-# with the same four files), replacing older ones of that version, and prints
+# with the same files), replacing older ones of that version, and prints
 # the two paths, each on a line of its own; progress goes to stderr.
 # Both hold nordvane.exe, README.txt (the project's README.md), COPYING.txt
-# (the GPL) and THIRD-PARTY-NOTICES.txt, the texts with Windows' line ends.
+# (the GPL) and THIRD-PARTY-NOTICES.txt, the texts with Windows' line ends,
+# and MASTER.SCP, the Super Check Partial list of Debian's hamradio-files, as
+# that package has it.
 # Sourced by scripts/windows and scripts/test.
 # shellcheck shell=bash
 
-# The Debian packages package_windows runs.
-WINDOWS_PACKAGING_PACKAGES=(nsis zip)
+# The Debian packages package_windows runs or takes files from.
+WINDOWS_PACKAGING_PACKAGES=(nsis zip hamradio-files)
+# The Super Check Partial list shipped beside nordvane.exe.
+WINDOWS_MASTER_SCP=/usr/share/hamradio-files/MASTER.SCP
 
 package_windows() {
     if [ $# -ne 3 ]; then
@@ -41,6 +45,10 @@ package_windows() {
             return 1
         fi
     done
+    if [ ! -f "$WINDOWS_MASTER_SCP" ]; then
+        echo "package_windows: $WINDOWS_MASTER_SCP is missing (Debian package: hamradio-files)" >&2
+        return 1
+    fi
     mkdir -p "$out" || return 1
     out="$(cd "$out" && pwd)"
     local setup="$out/nordvane-$version-setup.exe"
@@ -54,12 +62,14 @@ package_windows() {
     sed 's/\r*$/\r/' "$root/README.md" >"$dir/README.txt"
     sed 's/\r*$/\r/' "$root/COPYING" >"$dir/COPYING.txt"
     sed 's/\r*$/\r/' "$here/THIRD-PARTY-NOTICES.txt" >"$dir/THIRD-PARTY-NOTICES.txt"
+    cp "$WINDOWS_MASTER_SCP" "$dir/MASTER.SCP"
     rm -f "$setup" "$zip"
 
     echo "Making $setup with makensis" >&2
     if ! makensis -V2 -WX -NOCD -INPUTCHARSET UTF8 \
         "-DVERSION=$version" "-DEXE=$dir/nordvane.exe" "-DREADME=$dir/README.txt" \
         "-DCOPYING=$dir/COPYING.txt" "-DNOTICES=$dir/THIRD-PARTY-NOTICES.txt" \
+        "-DMASTER_SCP=$dir/MASTER.SCP" \
         "-DOUTFILE=$setup" "$here/nordvane.nsi" >"$stage/makensis.log" 2>&1; then
         cat "$stage/makensis.log" >&2
         echo "package_windows: makensis failed" >&2

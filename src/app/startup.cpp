@@ -62,6 +62,11 @@ class OperatorInputFilter : public QObject {
     }
 };
 
+// The Super Check Partial list Receive and Stored QTCs check calls against.
+std::string check_partial_list() {
+    return find_check_partial_list(QCoreApplication::applicationDirPath().toStdString());
+}
+
 int unknown_argument(const std::string& argument) {
     message_box(QString::fromStdString(unknown_argument_text(argument)), QStringLiteral("Error"),
                 kMbIconError);
@@ -76,7 +81,7 @@ SettingsSubWindows settings_sub_windows() {
                 export_dialog.exec();
             },
             [] {
-                TSeries series(nullptr, false);
+                TSeries series(nullptr, false, check_partial_list());
                 series.exec();
             }};
 }
@@ -115,10 +120,11 @@ int run_application(QApplication& app, const std::vector<std::string>& arguments
             dialog = std::make_unique<TSend>(nullptr, QString::fromStdString(request.call));
             dialog->show();
         } else if (request.mode == StartMode::Receive) {
-            dialog = std::make_unique<TReceive>(nullptr, QString::fromStdString(request.call));
+            dialog = std::make_unique<TReceive>(nullptr, QString::fromStdString(request.call),
+                                                check_partial_list());
             dialog->show();
         } else if (request.mode == StartMode::Series) {
-            dialog = std::make_unique<TSeries>(nullptr, true);
+            dialog = std::make_unique<TSeries>(nullptr, true, check_partial_list());
             dialog->show();
         } else {
             // Nothing would ever end a process without a window: say what is

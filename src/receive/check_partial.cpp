@@ -3,8 +3,10 @@
 #include "common/error.h"
 #include "common/strings.h"
 #include "common/text_file.h"
+#include "store/data_store.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -357,6 +359,44 @@ std::string unknown_calls_status_text(int count) {
     }
     return std::to_string(count) + (count == 1 ? " call" : " calls") +
            " not in the check list: ask AGN?";
+}
+
+std::string check_mark_text(const std::vector<std::string>& near_calls) {
+    std::string text = not_in_check_list_text(near_calls);
+    if (!near_calls.empty()) {
+        text += "\n" + std::string(kNearCallKeyName) + " puts " + near_calls.front() + " in";
+    }
+    return text;
+}
+
+std::string check_list_unread_text(std::string_view reason) {
+    return "The check list could not be read: " + std::string(reason);
+}
+
+std::string receive_status_text(std::string_view list_unread, std::string_view paste_status,
+                                int unknown_calls) {
+    std::string text;
+    for (const std::string& part : {std::string(list_unread), std::string(paste_status),
+                                    unknown_calls_status_text(unknown_calls)}) {
+        if (!part.empty()) {
+            text += (text.empty() ? "" : "; ") + part;
+        }
+    }
+    return text;
+}
+
+std::string find_check_partial_list(const std::string& program_folder) {
+    try {
+        const std::string newer = data_file_path(kCheckPartialFileName);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(to_path(newer), ec)) {
+            return newer;
+        }
+    } catch (const Error&) {
+        // No data folder to look in (its variable is not set): the packaged
+        // list is all there is.
+    }
+    return packaged_check_partial_list(program_folder);
 }
 
 } // namespace nordvane

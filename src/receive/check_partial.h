@@ -86,4 +86,37 @@ std::string not_in_check_list_text(const std::vector<std::string>& near_calls);
 // ask AGN?"; empty for 0.
 std::string unknown_calls_status_text(int count);
 
+// The key that puts the first near call of a marked call into its field.
+inline constexpr const char* kNearCallKeyName = "F4";
+
+// What a marked call field tells in its tooltip and accessible description:
+// the mark with the near calls, and for a first near call the key that puts
+// it in ("Not in the Super Check Partial list: K1AR\nF4 puts K1AR in").
+std::string check_mark_text(const std::vector<std::string>& near_calls);
+
+// "The check list could not be read: Unable to open file ...", said by
+// Receive's status line when the list it looked for is missing or unreadable.
+std::string check_list_unread_text(std::string_view reason);
+
+// The status line under Receive's rows: what the list's reading failed with
+// (empty when it was read), what the last paste said (empty for none) and
+// the count of marked calls, joined by "; ", the empty ones left out.
+std::string receive_status_text(std::string_view list_unread, std::string_view paste_status,
+                                int unknown_calls);
+
+// The file name of the list: "MASTER.SCP".
+inline constexpr const char* kCheckPartialFileName = "MASTER.SCP";
+
+// The list the windows read, looked for once as one opens: a MASTER.SCP in
+// the data folder when there is one (a newer list the operator put there:
+// it wins over the packaged one), otherwise the packaged list
+// (packaged_check_partial_list). Gives a path even when no file is there:
+// reading it then fails, naming the file.
+std::string find_check_partial_list(const std::string& program_folder);
+
+// The list installed with the program: Debian's hamradio-files
+// (/usr/share/hamradio-files/MASTER.SCP) on Linux, MASTER.SCP beside
+// nordvane.exe (program_folder) on Windows.
+std::string packaged_check_partial_list(const std::string& program_folder);
+
 } // namespace nordvane

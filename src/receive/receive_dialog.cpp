@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace nordvane {
@@ -33,11 +34,13 @@ QString q(const std::string& text) {
 
 // Pink behind a row left empty for a pasted line that could not be read.
 const QColor kUnreadRowColor(255, 200, 215);
+// Amber behind a call that is not in the check list.
+const QColor kUnknownCallColor(255, 222, 140);
 
 } // namespace
 
-TReceive::TReceive(QWidget* owner, const QString& call)
-    : QDialog(owner), ui(std::make_unique<Ui::Receive>()) {
+TReceive::TReceive(QWidget* owner, const QString& call, const std::string& check_list)
+    : QDialog(owner), ui(std::make_unique<Ui::Receive>()), check_list_path(check_list) {
     ui->setupUi(this);
     // The form's layout keeps the window at the size its texts need; Windows
     // draws it with no frame to resize it by.
@@ -105,6 +108,14 @@ TReceive::TReceive(QWidget* owner, const QString& call)
 
     connect(ui->Call, &QLineEdit::editingFinished, this,
             [this] { run_guarded([this] { CallExit(); }); });
+    // Every change of a call, typed, pasted or put in, is checked at once.
+    for (std::size_t index = 0; index <= rows.size(); ++index) {
+        connect(CallField(index), &QLineEdit::textChanged, this,
+                [this, index] { run_guarded([this, index] { CheckCall(index); }); });
+    }
+    auto* near_key = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    connect(near_key, &QShortcut::activated, this,
+            [this] { run_operator_handler([this] { TakeNearCall(); }); });
 
     initial_call = call;
     FormCreate();
@@ -124,6 +135,9 @@ void TReceive::showEvent(QShowEvent* event) {
     if (!shown_once) {
         shown_once = true;
         FormShow();
+        // The list is read once the window is on screen, before the events
+        // after it (the operator's first key among them).
+        QTimer::singleShot(0, this, [this] { run_guarded([this] { LoadCheckList(); }); });
     }
 }
 
@@ -164,16 +178,99 @@ void TReceive::MarkRow(std::size_t n, const std::string& line) {
         return;
     }
     marks[n] = line;
-    const QString told = line.empty() ? QString() : q(unread_line_text(line));
     for (QLineEdit* field : {rows[n].utc, rows[n].call, rows[n].nr}) {
-        QPalette palette; // nothing of its own: the field's usual colours
-        if (!line.empty()) {
-            palette = field->palette();
-            palette.setColor(QPalette::Base, kUnreadRowColor);
+        ShowMarks(field);
+    }
+}
+
+QLineEdit* TReceive::CallField(std::size_t index) const {
+    return index == 0 ? ui->Call : rows[index - 1].call;
+}
+
+void TReceive::LoadCheckList() {
+    if (check_list_loaded) {
+        return;
+    }
+    check_list_loaded = true;
+    if (!check_list_path.empty()) {
+        try {
+            check_list = CheckPartialList::read(check_list_path);
+        } catch (const std::exception& failure) {
+            // The window works on without marks; the status line says why.
+            check_list_error = check_list_unread_text(failure.what());
         }
-        field->setPalette(palette);
-        field->setToolTip(told);
-        field->setAccessibleDescription(told);
+    }
+    for (std::size_t index = 0; index <= rows.size(); ++index) {
+        CheckCall(index);
+    }
+    ShowStatus();
+}
+
+void TReceive::CheckCall(std::size_t index) {
+    if (!shown_once) {
+        return;
+    }
+    if (!check_list_loaded) {
+        LoadCheckList(); // checks this call too
+        return;
+    }
+    CallCheck check;
+    if (check_list.size() > 0) {
+        check = check_list.check(CallField(index)->text().toStdString());
+    }
+    if (check.status == call_checks[index].status &&
+        check.near_calls == call_checks[index].near_calls) {
+        return;
+    }
+    call_checks[index] = std::move(check);
+    ShowMarks(CallField(index));
+    ShowStatus();
+}
+
+void TReceive::ShowMarks(QLineEdit* field) {
+    std::string garbled;
+    const CallCheck* check = field == ui->Call ? &call_checks[0] : nullptr;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        if (field == rows[n].utc || field == rows[n].call || field == rows[n].nr) {
+            garbled = marks[n];
+            if (field == rows[n].call) {
+                check = &call_checks[n + 1];
+            }
+        }
+    }
+    const bool unknown = check != nullptr && check->status == CallStatus::Unknown;
+    QStringList told;
+    QPalette palette; // nothing of its own: the field's usual colours
+    if (!garbled.empty()) {
+        told << q(unread_line_text(garbled));
+    }
+    if (unknown) {
+        told << q(check_mark_text(check->near_calls));
+    }
+    if (unknown || !garbled.empty()) {
+        palette = field->palette();
+        palette.setColor(QPalette::Base, unknown ? kUnknownCallColor : kUnreadRowColor);
+    }
+    field->setPalette(palette);
+    const QString text = told.join(QLatin1Char('\n'));
+    field->setToolTip(text);
+    field->setAccessibleDescription(text);
+}
+
+void TReceive::ShowStatus() {
+    int unknown = 0;
+    for (const CallCheck& check : call_checks) {
+        unknown += check.status == CallStatus::Unknown ? 1 : 0;
+    }
+    ui->paste_status->setText(q(receive_status_text(check_list_error, paste_status, unknown)));
+}
+
+void TReceive::TakeNearCall() {
+    for (std::size_t index = 0; index <= rows.size(); ++index) {
+        QLineEdit* field = CallField(index);
+        if (field == focusWidget() && !call_checks[index].near_calls.empty()) {
+            field->setText(q(call_checks[index].near_calls.front()));
+        }
     }
 }
 
@@ -265,7 +362,8 @@ bool TReceive::PasteBatch(QLineEdit* field, const QString& text) {
     if (!form->qtc_no.empty()) {
         set(ui->QTCno, form->qtc_no);
     }
-    ui->paste_status->setText(q(paste_status_text(form->skipped, form->left_out, form->unread)));
+    paste_status = paste_status_text(form->skipped, form->left_out, form->unread);
+    ShowStatus();
     return true;
 }
 
@@ -364,6 +462,12 @@ int TReceive::Check(int n) {
 }
 
 void TReceive::btnSaveClick() {
+    // Alt+S leaves the focus where it is: a UTC being typed is finished here
+    // as a click on Save, taking the focus, finishes it.
+    if (const int row = FocusedRow();
+        row >= 0 && focusWidget() == rows[static_cast<std::size_t>(row)].utc) {
+        UTCExit(static_cast<std::size_t>(row));
+    }
     const std::string call = ui->Call->text().toStdString();
     const ReceivedBatchCheck batch = check_received_batch(call, ui->QTCno->text().toStdString(),
                                                           typed_rows(), stored_receive_context());

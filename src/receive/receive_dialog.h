@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receive/check_partial.h"
 #include "receive/receive_texts.h"
 
 #include <QDialog>
@@ -24,8 +25,11 @@ namespace nordvane {
 class TReceive : public QDialog {
     Q_OBJECT
   public:
-    // Builds the form, keeps the call, then runs FormCreate.
-    TReceive(QWidget* owner, const QString& call);
+    // Builds the form, keeps the call, then runs FormCreate. check_list is
+    // the Super Check Partial list the calls are checked against (see
+    // find_check_partial_list), read once just after the window is first
+    // shown, or at the first call typed before that; empty checks nothing.
+    TReceive(QWidget* owner, const QString& call, const std::string& check_list = {});
     ~TReceive() override;
 
   protected:
@@ -52,6 +56,22 @@ class TReceive : public QDialog {
     // Marks row n as left empty for a pasted line that could not be read, or
     // takes the mark away (empty line).
     void MarkRow(std::size_t n, const std::string& line);
+    // Reads the check list unless it was read already, then checks every
+    // call field.
+    void LoadCheckList();
+    // Checks the call of a call field (0 QTC from, n for row n) and shows
+    // the outcome; before the window is first shown, nothing.
+    void CheckCall(std::size_t index);
+    // The field's tint, tooltip and accessible description from the marks it
+    // has: its row's garbled pasted line, its call not in the check list.
+    void ShowMarks(QLineEdit* field);
+    // The status line: the check list's failure, the last paste, the marked
+    // calls.
+    void ShowStatus();
+    // F4: the first near call of the marked call field holding the focus
+    // into that field.
+    void TakeNearCall();
+    QLineEdit* CallField(std::size_t index) const;
     // The field a check points at; null for none.
     QLineEdit* FieldAt(const ReceivePlace& place) const;
     // After an error box or a question answered No, the focus to the field
@@ -87,6 +107,15 @@ class TReceive : public QDialog {
     std::array<QPushButton*, kReceivedRows> cfm{};
     // Per row, the pasted line it was left empty for; empty when unmarked.
     std::array<std::string, kReceivedRows> marks{};
+    // The check list, its path, and what reading it failed with.
+    std::string check_list_path;
+    CheckPartialList check_list;
+    bool check_list_loaded = false;
+    std::string check_list_error;
+    // The checks of the call fields: [0] QTC from, [n] row n's call.
+    std::array<CallCheck, kReceivedRows + 1> call_checks{};
+    // What the last paste said; empty before any.
+    std::string paste_status;
     bool shown_once = false;
 };
 

@@ -43,23 +43,54 @@ enum Column {
     ColumnCount
 };
 
+// Amber behind a call that is not in the check list, as in the Receive
+// dialog.
+const QColor kUnknownCallColor(255, 222, 140);
+
+// The text a call's mark tells; empty for a call in the list, and for any
+// call without a list (which knows no call).
+QString mark_text(const CheckPartialList& list, const QString& call) {
+    if (list.size() == 0) {
+        return {};
+    }
+    const CallCheck check = list.check(call.toStdString());
+    return check.status == CallStatus::Unknown ? q(not_in_check_list_text(check.near_calls))
+                                               : QString();
+}
+
 // The editors of a received batch's cells: UTC and NR take digits, the call
-// upper case, as in the Receive dialog.
+// upper case without "-", as in the Receive dialog. The call's editor shows
+// the call's mark as the call is typed.
 class RowDelegate : public QStyledItemDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    RowDelegate(const CheckPartialList& list, QObject* parent)
+        : QStyledItemDelegate(parent), list(list) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             if (index.column() == 1) {
-                set_upper_case(edit);
+                set_call_field(edit);
+                QObject::connect(edit, &QLineEdit::textChanged, edit,
+                                 [this, edit, usual = edit->palette()] {
+                                     const QString told = mark_text(list, edit->text());
+                                     QPalette palette = usual;
+                                     if (!told.isEmpty()) {
+                                         palette.setColor(QPalette::Base, kUnknownCallColor);
+                                     }
+                                     edit->setPalette(palette);
+                                     edit->setToolTip(told);
+                                     edit->setAccessibleDescription(told);
+                                 });
             } else {
                 set_digits_only(edit);
             }
         }
         return editor;
     }
+
+  private:
+    const CheckPartialList& list;
 };
 
 // The widest call a batch holds: prefix, call and suffix.
@@ -189,9 +220,16 @@ class BatchListModel : public QAbstractTableModel {
     std::vector<int> visible;
 };
 
-TSeries::TSeries(QWidget* owner, bool ends_program)
+TSeries::TSeries(QWidget* owner, bool ends_program, const std::string& check_list_path)
     : QDialog(owner), ui(std::make_unique<Ui::Series>()), ends_program(ends_program) {
     ui->setupUi(this);
+    if (!check_list_path.empty()) {
+        try {
+            check_list = CheckPartialList::read(check_list_path);
+        } catch (const std::exception&) {
+            // Without the list nothing is marked; the window works on.
+        }
+    }
     set_upper_case(ui->Filter);
     model = std::make_unique<BatchListModel>(batches);
     ui->batches->setModel(model.get());
@@ -207,7 +245,7 @@ TSeries::TSeries(QWidget* owner, bool ends_program)
         {QStringLiteral("UTC"), QStringLiteral("CALL"), QStringLiteral("NR")});
     ui->lines->horizontalHeader()->setStretchLastSection(true);
     size_columns_to_texts(ui->lines, {"0000", kWidestCall});
-    ui->lines->setItemDelegate(new RowDelegate(ui->lines));
+    ui->lines->setItemDelegate(new RowDelegate(check_list, ui->lines));
 
     connect(ui->Filter, &QLineEdit::textChanged, this,
             [this] { run_guarded([this] { FilterChange(); }); });
@@ -216,7 +254,7 @@ TSeries::TSeries(QWidget* owner, bool ends_program)
     connect(ui->lines, &QTableWidget::currentCellChanged, this,
             [this] { run_guarded([this] { linesSelect(); }); });
     connect(ui->lines, &QTableWidget::itemChanged, this,
-            [this] { run_guarded([this] { linesChange(); }); });
+            [this](QTableWidgetItem* item) { run_guarded([this, item] { linesChange(item); }); });
     on_send_click(ui->btnSendAgain, this, [this] { btnSendAgainClick(); });
     on_send_click(ui->btnSendLine, this, [this] { btnSendLineClick(); });
     on_click_guarded(ui->btnSave, this, [this] { btnSaveClick(); });
@@ -354,6 +392,9 @@ void TSeries::show_lines() {
                     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
                 }
                 ui->lines->setItem(r, c, item);
+                if (received && c == 1) {
+                    mark_call(item);
+                }
             }
         }
         if (rows > 0) {
@@ -383,10 +424,24 @@ void TSeries::linesSelect() {
     ui->btnSendLine->setEnabled(sent && row >= 0);
 }
 
-void TSeries::linesChange() {
+void TSeries::linesChange(QTableWidgetItem* item) {
     if (!filling) {
         set_editing(true);
+        // Only a received batch's cells can be edited.
+        if (item->column() == 1) {
+            mark_call(item);
+        }
     }
+}
+
+void TSeries::mark_call(QTableWidgetItem* item) {
+    const QString told = mark_text(check_list, item->text());
+    // Setting the mark changes the item too; that is no correction.
+    const bool was_filling = std::exchange(filling, true);
+    item->setData(Qt::BackgroundRole, told.isEmpty() ? QVariant() : QBrush(kUnknownCallColor));
+    item->setData(Qt::ToolTipRole, told.isEmpty() ? QVariant() : told);
+    item->setData(Qt::AccessibleDescriptionRole, told.isEmpty() ? QVariant() : told);
+    filling = was_filling;
 }
 
 void TSeries::set_editing(bool now_pending) {

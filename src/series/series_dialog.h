@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receive/check_partial.h"
 #include "series/stored_series.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 namespace Ui {
 class Series;
 }
+class QTableWidgetItem;
 
 namespace nordvane {
 
@@ -23,8 +25,11 @@ class TSeries : public QDialog {
   public:
     // ends_program: the window of a "-series" start, whose Close ends the
     // program; otherwise it is opened modally from the Settings dialog and
-    // Close closes it. Lists the batches (FormCreate) at once.
-    TSeries(QWidget* owner, bool ends_program);
+    // Close closes it. Lists the batches (FormCreate) at once. check_list is
+    // the Super Check Partial list the calls of a received batch are checked
+    // against (see find_check_partial_list), read once here; empty checks
+    // nothing, and so does a list that cannot be read.
+    TSeries(QWidget* owner, bool ends_program, const std::string& check_list = {});
     ~TSeries() override;
 
   protected:
@@ -36,7 +41,7 @@ class TSeries : public QDialog {
     void FilterChange();
     void batchesSelect();
     void linesSelect();
-    void linesChange();
+    void linesChange(QTableWidgetItem* item);
     void btnSendAgainClick();
     void btnSendLineClick();
     // Sends line k (from 1) of the batch shown, when it is a sent batch.
@@ -54,9 +59,13 @@ class TSeries : public QDialog {
     void show_lines();
     void set_editing(bool pending);
     std::vector<ReceivedRow> typed_rows() const;
+    // Marks a received batch's call cell whose call is not in the check
+    // list, or takes the mark away.
+    void mark_call(QTableWidgetItem* item);
 
     std::unique_ptr<Ui::Series> ui;
     std::unique_ptr<BatchListModel> model;
+    CheckPartialList check_list;
     bool ends_program = false;
     std::vector<SeriesBatch> batches;
     int shown_index = -1;

@@ -19,6 +19,9 @@ def receive_rows_are_named():
     with Session() as s, AccessibilityBus(s) as bus:
         s.write_settings(os.path.join(s.root, "mixw.log"), "2025-06-14 00:00", "2025-06-15 23:59")
         s.make_data_tree()
+        # A check list that knows the sender, so no mark changes the status
+        # line while it is read.
+        write_lines(os.path.join(s.data, "MASTER.SCP"), ["Q2XYZ"])
         proc = bus.start([NORDVANE, "-receive", "q2xyz"])
         s.wait_window("^Nordvane - Receive$", proc=proc)
         win = window(bus, "Nordvane - Receive", proc)

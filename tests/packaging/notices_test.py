@@ -3,7 +3,8 @@ links: the notices are of that Qt's version, name every library Qt bundled
 into it (each libQt6Bundled*.a) and every piece of outside code compiled into
 Qt's own libraries (found by its functions), and name nothing of that kind
 that is not there. A Qt module or plugin the notices were not written for
-fails too, as it may bring code of its own.
+fails too, as it may bring code of its own. Each data file shipped beside
+nordvane.exe has a notice of its own, of the release shipped.
 
 Usage: notices_test.py NOTICES QT_PREFIX
 (QT_PREFIX: the installed Qt, or its build folder, whose lib/ and plugins/
@@ -57,6 +58,11 @@ COMPILED_IN = [
 ]
 # Files Qt's resources (qrc_*.obj) carry, by the name rcc stores them under.
 RESOURCES = [("sRGB colour profile", "sRGB2014.icc")]
+
+# Data files shipped beside nordvane.exe (packaging/windows/package.sh): the
+# file, and the release its notice's title must name, read from the file.
+SHIPPED_DATA = [("MASTER.SCP", "/usr/share/hamradio-files/MASTER.SCP",
+                 r"^# Release (\d{4}\.\d{2}\.\d{2})")]
 
 counts = {"passed": 0, "failed": 0}
 
@@ -149,6 +155,13 @@ def main():
         check_contained(name, re.search(pattern, symbols) is not None, identifier)
     for name, file_name in RESOURCES:
         check_contained(name, file_name.encode("utf-16-be") in resources, file_name)
+    for name, shipped, release_line in SHIPPED_DATA:
+        with open(shipped, encoding="latin-1") as f:
+            m = re.search(release_line, f.read(), re.MULTILINE)
+        release = m.group(1) if m else None
+        own = [t for t in titles if t.startswith(name + ",")]
+        result(release is not None and any(t.endswith(" " + release) for t in own),
+               "%s: the shipped file is release %s, its notices are %s" % (name, release, own))
     print("%(passed)d passed, %(failed)d failed" % counts)
     sys.exit(1 if counts["failed"] else 0)
 

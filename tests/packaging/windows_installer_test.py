@@ -35,7 +35,10 @@ if not setup_name or not zip_name or setup_name.group(1) != zip_name.group(1):
 VERSION = setup_name.group(1)
 
 PROJECT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-SHIPPED = ["nordvane.exe", "README.txt", "COPYING.txt", "THIRD-PARTY-NOTICES.txt"]
+SHIPPED = ["nordvane.exe", "README.txt", "COPYING.txt", "THIRD-PARTY-NOTICES.txt", "MASTER.SCP"]
+# The Super Check Partial list shipped beside the program, as Debian's
+# hamradio-files has it.
+PACKAGED_MASTER_SCP = "/usr/share/hamradio-files/MASTER.SCP"
 INSTALL_DIR = "C:\\Program Files\\Nordvane"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nordvane"
 SETTINGS_KEY = "HKCU\\Software\\Kavrel\\Nordvane"
@@ -177,6 +180,8 @@ def portable_zip_runs_where_unpacked():
         expected = read(os.path.join(PROJECT, source)).replace(b"\r\n", b"\n")
         check(read(os.path.join(ZIP_DIR, name)) == expected.replace(b"\n", b"\r\n"),
               "the zip's %s is not %s with Windows' line ends" % (name, source))
+    check(read(os.path.join(ZIP_DIR, "MASTER.SCP")) == read(PACKAGED_MASTER_SCP),
+          "the zip's MASTER.SCP is not %s" % PACKAGED_MASTER_SCP)
     program_check(os.path.join(ZIP_DIR, "nordvane.exe"))
 
 

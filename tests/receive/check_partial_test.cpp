@@ -157,6 +157,60 @@ TEST(CheckPartial, textsForTheMarkAndTheStatusLine) {
     EXPECT_EQ(unknown_calls_status_text(1), "1 call not in the check list: ask AGN?");
     EXPECT_EQ(unknown_calls_status_text(2), "2 calls not in the check list: ask AGN?");
     EXPECT_EQ(unknown_calls_status_text(11), "11 calls not in the check list: ask AGN?");
+
+    EXPECT_EQ(check_mark_text({}), "Not in the Super Check Partial list");
+    EXPECT_EQ(check_mark_text({"K1AR", "K1AE"}),
+              "Not in the Super Check Partial list: K1AR, K1AE\nF4 puts K1AR in");
+    EXPECT_EQ(check_list_unread_text("Unable to open file \"MASTER.SCP\": No such file"),
+              "The check list could not be read: Unable to open file \"MASTER.SCP\": No such file");
+
+    struct Case {
+        std::string unread;
+        std::string paste;
+        int unknown;
+        std::string status;
+    } const cases[] = {
+        {"", "", 0, ""},
+        {"", "1 QTC did not fit", 0, "1 QTC did not fit"},
+        {"", "", 2, "2 calls not in the check list: ask AGN?"},
+        {"", "1 pasted line skipped", 1,
+         "1 pasted line skipped; 1 call not in the check list: ask AGN?"},
+        {"The check list could not be read: x", "", 0, "The check list could not be read: x"},
+        {"The check list could not be read: x", "1 QTC did not fit", 0,
+         "The check list could not be read: x; 1 QTC did not fit"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(receive_status_text(c.unread, c.paste, c.unknown), c.status)
+            << c.unread << "|" << c.paste << "|" << c.unknown;
+    }
+}
+
+// A MASTER.SCP in the data folder is a newer list and wins; without one the
+// packaged list is read: hamradio-files' on Linux, the one beside the
+// program on Windows.
+TEST(CheckPartial, theDataFolderListWinsOverThePackagedOne) {
+    test::TempEnv env;
+    const fs::path program = env.root() / "program";
+    fs::create_directories(program);
+#ifdef _WIN32
+    const std::string packaged = from_path(program / "MASTER.SCP");
+#else
+    // The list Debian's hamradio-files installs, read by the test below.
+    const std::string packaged = NORDVANE_MASTER_SCP;
+#endif
+    EXPECT_EQ(packaged_check_partial_list(from_path(program)), packaged);
+    EXPECT_EQ(find_check_partial_list(from_path(program)), packaged);
+
+    fs::create_directories(env.data());
+    // A folder of that name is no list.
+    fs::create_directories(env.data() / "MASTER.SCP");
+    EXPECT_EQ(find_check_partial_list(from_path(program)), packaged);
+    fs::remove(env.data() / "MASTER.SCP");
+
+    const fs::path newer = env.data() / "MASTER.SCP";
+    test::spit(newer, "K1AR\r\n");
+    EXPECT_EQ(find_check_partial_list(from_path(program)), from_path(newer));
+    EXPECT_EQ(CheckPartialList::read(find_check_partial_list(from_path(program))).size(), 1U);
 }
 
 // The list Debian's hamradio-files installs (under Wine: on drive Z:, which

@@ -44,10 +44,25 @@ struct Env {
         create_data_folders();
         temp.configure(from_path(temp.root() / "mixw.log"));
     }
-    TReceive& open(const QString& call) {
-        dialog = std::make_unique<TReceive>(nullptr, call);
+    TReceive& open(const QString& call, const std::string& check_list = {}) {
+        dialog = std::make_unique<TReceive>(nullptr, call, check_list);
         dialog->show();
         return *dialog;
+    }
+    // Opens the window checking calls against the fixture list, and waits
+    // until it has read it.
+    TReceive& open_checked(const QString& call,
+                           const std::string& check_list = NORDVANE_TEST_DATA_DIR
+                           "/check_partial.scp") {
+        TReceive& opened = open(call, check_list);
+        opened.activateWindow();
+        if (!QTest::qWaitForWindowActive(&opened)) {
+            qFatal("the window did not become active");
+        }
+        // The list is read as the events after the window's showing are
+        // handled.
+        QCoreApplication::processEvents();
+        return opened;
     }
     template <typename T = QLineEdit> T* get(const QString& name) const {
         T* widget = dialog->findChild<T*>(name);
@@ -187,6 +202,11 @@ class ReceiveDialogTest : public QObject {
     void buttonsLookDisabledWhileASendRuns();
     void heldRequestKeySendsOnce();
     void windowGoesWithTheFocusInAField();
+    void callsNotInTheCheckListAreMarked();
+    void nearCallKeyPutsTheFirstNearCallIn();
+    void callMarkLivesBesideTheGarbledRowMark();
+    void unreadCheckListIsSaidOnceAndMarksNothing();
+    void packagedCheckListIsFound();
 };
 
 void ReceiveDialogTest::formHasItsCaptionsOrderAndSize() {
@@ -1041,6 +1061,23 @@ void ReceiveDialogTest::leavingAUtcOfTwoDigitsFillsTheHour() {
     QVERIFY(env.boxes.shown().empty());
     QCOMPARE(test::slurp(env.data("received/001_Q2XYZ.txt")),
              "QTC from Q2XYZ\r\nQTC 1/1\r\n\r\n2359-Q3AB-1\r\n0001-Q3AC-2\r\n0007-Q3AD-3\r\n");
+
+    // Alt+S, the focus staying in the field, does what the click does.
+    Env by_key;
+    TReceive& again = by_key.open(QStringLiteral("Q2XYZ"));
+    again.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    by_key.type("QTCno", "1/1");
+    by_key.fill({{1, "2359", "Q3AB", "1"}, {2, "", "Q3AC", "2"}});
+    QLineEdit* utc2 = by_key.get("UTC2");
+    utc2->setFocus();
+    QTest::keyClicks(utc2, "07");
+    QTest::keyClick(utc2, Qt::Key_S, Qt::AltModifier);
+    // The key presses Save as a click does: down, and up a moment later.
+    QTRY_VERIFY(!by_key.get<QPushButton>("btnSave")->isDown());
+    QVERIFY(by_key.boxes.shown().empty());
+    QCOMPARE(test::slurp(by_key.data("received/001_Q2XYZ.txt")),
+             "QTC from Q2XYZ\r\nQTC 1/1\r\n\r\n2359-Q3AB-1\r\n0007-Q3AC-2\r\n");
 }
 
 // While an AGN request goes out the dialog is disabled, every button
@@ -1116,6 +1153,215 @@ void ReceiveDialogTest::windowGoesWithTheFocusInAField() {
         env.dialog.reset();
         QVERIFY(env.boxes.shown().empty());
     }
+}
+
+namespace {
+
+QColor base_of(const Env& env, const char* field) {
+    return env.get(field)->palette().color(QPalette::Base);
+}
+
+// The mark a field shows, tooltip and accessible description alike.
+QString told(const Env& env, const char* field) {
+    QLineEdit* edit = env.get(field);
+    if (edit->toolTip() != edit->accessibleDescription()) {
+        return QStringLiteral("tooltip \"%1\", description \"%2\"")
+            .arg(edit->toolTip(), edit->accessibleDescription());
+    }
+    return edit->toolTip();
+}
+
+const QString kHa2oxMark = QStringLiteral(
+    "Not in the Super Check Partial list: HA2OS, HA2OU, HA2DX, HA2RX, HA9OX\nF4 puts HA2OS in");
+
+} // namespace
+
+// Every call, the sender's and each row's, is checked as it is typed or
+// pasted: one not in the list is tinted and tells its near calls, the status
+// line counts them, and the mark goes once the call is a known one. A
+// marked call is saved as any other, with no question.
+void ReceiveDialogTest::callsNotInTheCheckListAreMarked() {
+    struct Case {
+        const char* typed;
+        QString mark; // empty: no mark
+    } const cases[] = {
+        {"ha2ox", kHa2oxMark},
+        {"HA2OS", {}},
+        {"k1ar", {}},
+        {"5b/g3txf", {}},
+        {"oh0/dl5xyz/p", {}},
+        {"dl5xya/p", QStringLiteral("Not in the Super Check Partial list: DL5XYZ/P, DL5XY/P\n"
+                                    "F4 puts DL5XYZ/P in")},
+        {"zz9zzz", QStringLiteral("Not in the Super Check Partial list")},
+    };
+    for (const Case& c : cases) {
+        for (const char* field : {"Call", "Call7"}) {
+            Env env;
+            env.open_checked(QString());
+            const QColor usual = base_of(env, field);
+            env.type(field, c.typed);
+            QCOMPARE(told(env, field), c.mark);
+            QCOMPARE(base_of(env, field) != usual, !c.mark.isEmpty());
+            QCOMPARE(env.status(), c.mark.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral("1 call not in the check list: ask AGN?"));
+        }
+    }
+
+    // The call the window was started with is checked too; the count
+    // follows every change, and a call changed to a known one loses its mark.
+    Env env;
+    env.open_checked(QStringLiteral("ha2ox"));
+    const QColor usual = base_of(env, "Call2");
+    QCOMPARE(told(env, "Call"), kHa2oxMark);
+    QCOMPARE(env.status(), QStringLiteral("1 call not in the check list: ask AGN?"));
+    env.type("QTCno", "1/2");
+    env.fill({{1, "1203", "K1AT", "3"}, {2, "1204", "W1AW", "4"}});
+    QCOMPARE(told(env, "Call1"),
+             QStringLiteral("Not in the Super Check Partial list: K1AR\nF4 puts K1AR in"));
+    QCOMPARE(told(env, "Call2"), QString());
+    QCOMPARE(env.status(), QStringLiteral("2 calls not in the check list: ask AGN?"));
+    QLineEdit* call = env.get("Call");
+    call->setFocus();
+    call->end(false);
+    QTest::keyClick(call, Qt::Key_Backspace);
+    QCOMPARE(told(env, "Call"), QString()); // HA2O is in the list
+    QCOMPARE(base_of(env, "Call"), usual);
+    QTest::keyClicks(call, "x");
+    QCOMPARE(told(env, "Call"), kHa2oxMark);
+    QTest::keyClick(call, Qt::Key_Backspace);
+    QTest::keyClicks(call, "s");
+    QCOMPARE(told(env, "Call"), QString());
+    QCOMPARE(base_of(env, "Call"), usual);
+    QCOMPARE(env.status(), QStringLiteral("1 call not in the check list: ask AGN?"));
+
+    // Save asks nothing about a marked call.
+    env.click("btnSave");
+    QVERIFY(env.boxes.shown().empty());
+    QVERIFY(app_end_requested());
+    QCOMPARE(test::slurp(env.data("received/001_HA2OS.txt")),
+             "QTC from HA2OS\r\nQTC 1/2\r\n\r\n1203-K1AT-3\r\n1204-W1AW-4\r\n");
+}
+
+// F4 puts the first near call of the marked call holding the focus into its
+// field; elsewhere, or for a call without near calls, it does nothing.
+void ReceiveDialogTest::nearCallKeyPutsTheFirstNearCallIn() {
+    Env env;
+    env.open_checked(QStringLiteral("HA2OX"));
+    env.type("Call3", "k1at");
+    env.type("Call4", "zz9zzz");
+    env.type("UTC3", "1203");
+    env.get("UTC3")->setFocus();
+    QTest::keyClick(env.get("UTC3"), Qt::Key_F4);
+    QCOMPARE(env.get("Call3")->text(), QStringLiteral("K1AT"));
+    QCOMPARE(env.get("Call")->text(), QStringLiteral("HA2OX"));
+    env.get("Call4")->setFocus();
+    QTest::keyClick(env.get("Call4"), Qt::Key_F4);
+    QCOMPARE(env.get("Call4")->text(), QStringLiteral("ZZ9ZZZ"));
+    QCOMPARE(env.status(), QStringLiteral("3 calls not in the check list: ask AGN?"));
+
+    env.get("Call3")->setFocus();
+    QTest::keyClick(env.get("Call3"), Qt::Key_F4);
+    QCOMPARE(env.get("Call3")->text(), QStringLiteral("K1AR"));
+    QCOMPARE(told(env, "Call3"), QString());
+    env.get("Call")->setFocus();
+    QTest::keyClick(env.get("Call"), Qt::Key_F4);
+    QCOMPARE(env.get("Call")->text(), QStringLiteral("HA2OS"));
+    QCOMPARE(told(env, "Call"), QString());
+    QCOMPARE(env.status(), QStringLiteral("1 call not in the check list: ask AGN?"));
+    // A known call stays as it is.
+    QTest::keyClick(env.get("Call"), Qt::Key_F4);
+    QCOMPARE(env.get("Call")->text(), QStringLiteral("HA2OS"));
+    QVERIFY(env.boxes.shown().empty());
+    QCOMPARE(env.message(), QString());
+}
+
+// A pasted row's mark for a garbled line and a call's mark are two: each
+// has its own tint, they are told together, and an edit that takes one away
+// leaves the other.
+void ReceiveDialogTest::callMarkLivesBesideTheGarbledRowMark() {
+    Env env;
+    env.open_checked(QStringLiteral("K1AR"));
+    const QColor usual = base_of(env, "Call5");
+    env.operator_paste("UTC1", "QTC 7/3\r\n2561 OK1ABC 12A\r\n1203 K1AT 3\r\n1204 W1AW 4\r\n",
+                       Env::PasteBy::CtrlV);
+    QCOMPARE(env.rows().mid(0, 4), (QStringList{"||", "1203|K1AT|3", "1204|W1AW|4", "||"}));
+    QCOMPARE(env.status(), QStringLiteral("1 garbled QTC line left its row empty; 1 call not in "
+                                          "the check list: ask AGN?"));
+    const QString garbled = QStringLiteral("Pasted line not read: 2561 OK1ABC 12A");
+    const QString k1at =
+        QStringLiteral("Not in the Super Check Partial list: K1AR\nF4 puts K1AR in");
+    QCOMPARE(told(env, "Call1"), garbled);
+    QCOMPARE(told(env, "Call2"), k1at);
+    const QColor unread = base_of(env, "Call1");
+    const QColor unknown = base_of(env, "Call2");
+    QVERIFY(unread != usual && unknown != usual && unread != unknown);
+    QCOMPARE(base_of(env, "Call3"), usual);
+
+    // The repeat typed into the garbled row's call is not in the list: the
+    // row's garbled mark goes, the call's own mark comes.
+    env.get("Call1")->setFocus();
+    QTest::keyClicks(env.get("Call1"), "ok1abc");
+    QCOMPARE(told(env, "Call1"), QStringLiteral("Not in the Super Check Partial list"));
+    QCOMPARE(base_of(env, "Call1"), unknown);
+    for (const char* field : {"UTC1", "NR1"}) {
+        QCOMPARE(told(env, field), QString());
+        QCOMPARE(base_of(env, field), usual);
+    }
+    QCOMPARE(told(env, "Call2"), k1at);
+    QCOMPARE(env.status(), QStringLiteral("1 garbled QTC line left its row empty; 2 calls not in "
+                                          "the check list: ask AGN?"));
+
+    // A second paste leaves row 2 empty for a garbled line: its call's mark
+    // goes with the call, the garbled one takes its place; typing into the
+    // UTC of row 1 leaves row 1's call mark.
+    // (The paste replaced what the status line said of the first one.)
+    env.operator_paste("UTC2", "1203 K1AT-3A\r\n1204 W1AW 4\r\n", Env::PasteBy::CtrlV);
+    QCOMPARE(env.rows().mid(1, 2), (QStringList{"||", "1204|W1AW|4"}));
+    QCOMPARE(told(env, "Call2"), QStringLiteral("Pasted line not read: 1203 K1AT-3A"));
+    QCOMPARE(base_of(env, "Call2"), unread);
+    env.type("UTC1", "1202");
+    QCOMPARE(told(env, "Call1"), QStringLiteral("Not in the Super Check Partial list"));
+    QCOMPARE(base_of(env, "Call1"), unknown);
+    QCOMPARE(env.status(), QStringLiteral("1 garbled QTC line left its row empty; 1 call not in "
+                                          "the check list: ask AGN?"));
+}
+
+// A list that cannot be read marks nothing; the status line says so, naming
+// the file and the reason, beside what it says of a paste, and no box asks
+// anything.
+void ReceiveDialogTest::unreadCheckListIsSaidOnceAndMarksNothing() {
+    Env env;
+    const fs::path missing = env.temp.root() / "MASTER.SCP";
+    env.open_checked(QStringLiteral("HA2OX"), from_path(missing));
+    const QString unread = QStringLiteral("The check list could not be read: Unable to open file "
+                                          "\"%1\": %2")
+                               .arg(QString::fromStdString(from_path(missing)),
+                                    QString::fromStdString(test::open_failure_reason(missing)));
+    QTRY_COMPARE(env.status(), unread);
+    QCOMPARE(told(env, "Call"), QString());
+    env.operator_paste("UTC1", "1203 K1AT 3\r\nRRR\r\n", Env::PasteBy::CtrlV);
+    QCOMPARE(env.rows().mid(0, 1), QStringList{"1203|K1AT|3"});
+    QCOMPARE(told(env, "Call1"), QString());
+    QCOMPARE(env.status(), unread + QStringLiteral("; 1 pasted line skipped"));
+    QVERIFY(env.boxes.shown().empty());
+}
+
+// The list the program finds for itself: Debian's hamradio-files on Linux,
+// MASTER.SCP beside the program on Windows (the build puts the packaged list
+// beside this test, as the installer puts it beside nordvane.exe).
+void ReceiveDialogTest::packagedCheckListIsFound() {
+    Env env;
+    const std::string list =
+        find_check_partial_list(QCoreApplication::applicationDirPath().toStdString());
+    QVERIFY2(fs::is_regular_file(to_path(list)), list.c_str());
+    env.open_checked(QStringLiteral("K3LR"), list);
+    env.type("Call1", "q2xyz");
+    QCOMPARE(env.status(), QStringLiteral("1 call not in the check list: ask AGN?"));
+    QCOMPARE(told(env, "Call"), QString());
+    QVERIFY(told(env, "Call1").startsWith(QStringLiteral("Not in the Super Check Partial list")));
+    env.type("Call1", "k1ar");
+    QCOMPARE(env.status(), QString());
 }
 
 } // namespace nordvane

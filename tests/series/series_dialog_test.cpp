@@ -73,8 +73,8 @@ struct Env {
         place("received/used/002_Q1ABC.txt", {"QTC from Q1ABC", "QTC 9/1", "", "1600-Q7A-9"}, 30);
         place("received/003_Q3BAD.txt", {"garbage"}, 40);
     }
-    TSeries& open(bool ends_program = true) {
-        dialog = std::make_unique<TSeries>(nullptr, ends_program);
+    TSeries& open(bool ends_program = true, const std::string& check_list = {}) {
+        dialog = std::make_unique<TSeries>(nullptr, ends_program, check_list);
         dialog->show();
         return *dialog;
     }
@@ -169,6 +169,94 @@ class SeriesDialogTest : public QObject {
         QCOMPARE(env.lines(), QStringList{"0930-Q5A-1"});
         QVERIFY(env.boxes.shown().empty());
         QCOMPARE(env.snapshot(), before);
+    }
+
+    // The calls of a received batch are checked against the list: a call
+    // not in it is tinted and tells its near calls, in its cell and in its
+    // editor as it is corrected; the editor drops "-" as Receive's call
+    // fields do; Save asks nothing about a marked call. A sent batch's calls
+    // are the operator's own log's and are not marked.
+    void callsOfAReceivedBatchAreMarked() {
+        Env env;
+        const fs::path path = env.place(
+            "received/004_K1AR.txt",
+            {"QTC from K1AR", "QTC 4/3", "", "1203-K1AT-3", "1204-W1AW-4", "1205-ZZ9ZZZ-5"}, 50);
+        env.place("sent/003_K1AR.txt",
+                  sent_batch_lines(batch_header("K1AR", 3, 1), {"--", "0930-K1AT-1"}), 60);
+        env.open(true, NORDVANE_TEST_DATA_DIR "/check_partial.scp");
+        QTableWidget* lines = env.get<QTableWidget>("lines");
+        const auto told = [&lines](int row, int role) { return lines->item(row, 1)->data(role); };
+        QCOMPARE(env.lines(), QStringList{"0930-K1AT-1"});
+        QVERIFY(!told(0, Qt::BackgroundRole).isValid());
+        QVERIFY(!told(0, Qt::ToolTipRole).isValid());
+
+        env.select(1);
+        QCOMPARE(env.lines(), (QStringList{"1203-K1AT-3", "1204-W1AW-4", "1205-ZZ9ZZZ-5"}));
+        const QString k1at = QStringLiteral("Not in the Super Check Partial list: K1AR");
+        QCOMPARE(told(0, Qt::ToolTipRole).toString(), k1at);
+        QCOMPARE(told(0, Qt::AccessibleDescriptionRole).toString(), k1at);
+        QVERIFY(told(0, Qt::BackgroundRole).isValid());
+        QVERIFY(!told(1, Qt::BackgroundRole).isValid());
+        QVERIFY(!told(1, Qt::ToolTipRole).isValid());
+        QCOMPARE(told(2, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Not in the Super Check Partial list"));
+        QVERIFY(!lines->item(0, 0)->data(Qt::ToolTipRole).isValid());
+        // Showing the marks is no correction.
+        QVERIFY(!env.get<QPushButton>("btnSave")->isEnabled());
+
+        // The call being corrected shows its mark as it is typed.
+        lines->setCurrentCell(1, 1);
+        lines->editItem(lines->item(1, 1));
+        auto* editor = lines->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr);
+        const QColor usual = editor->palette().color(QPalette::Base);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("k1-a-t"));
+        QCOMPARE(editor->text(), QStringLiteral("K1AT"));
+        QCOMPARE(editor->toolTip(), k1at);
+        QCOMPARE(editor->accessibleDescription(), k1at);
+        QVERIFY(editor->palette().color(QPalette::Base) != usual);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, QStringLiteral("r"));
+        QCOMPARE(editor->toolTip(), QString());
+        QCOMPARE(editor->accessibleDescription(), QString());
+        QCOMPARE(editor->palette().color(QPalette::Base), usual);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(lines->item(1, 1)->text(), QStringLiteral("K1AR"));
+        QVERIFY(!told(1, Qt::ToolTipRole).isValid());
+
+        // A corrected cell takes its mark, or loses it.
+        lines->item(0, 1)->setText(QStringLiteral("K1AR"));
+        QVERIFY(!told(0, Qt::BackgroundRole).isValid());
+        QVERIFY(!told(0, Qt::ToolTipRole).isValid());
+        QVERIFY(!told(0, Qt::AccessibleDescriptionRole).isValid());
+        lines->item(1, 1)->setText(QStringLiteral("W1AX"));
+        QCOMPARE(told(1, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Not in the Super Check Partial list: W1AW"));
+        QVERIFY(told(1, Qt::BackgroundRole).isValid());
+
+        env.click("btnSave");
+        QVERIFY(env.boxes.shown().empty());
+        QCOMPARE(test::slurp(path), join_lines_crlf({"QTC from K1AR", "QTC 4/3", "", "1203-K1AR-3",
+                                                     "1204-W1AX-4", "1205-ZZ9ZZZ-5"}));
+        QCOMPARE(told(1, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Not in the Super Check Partial list: W1AW"));
+        env.click("btnClose");
+
+        // A list that cannot be read marks nothing.
+        env.open(true, from_path(env.temp.root() / "MASTER.SCP"));
+        env.select(1);
+        lines = env.get<QTableWidget>("lines");
+        QCOMPARE(env.lines(), (QStringList{"1203-K1AR-3", "1204-W1AX-4", "1205-ZZ9ZZZ-5"}));
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(!told(row, Qt::ToolTipRole).isValid());
+            QVERIFY(!told(row, Qt::BackgroundRole).isValid());
+        }
+        lines->editItem(lines->item(1, 1));
+        editor = lines->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->toolTip(), QString());
+        QVERIFY(env.boxes.shown().empty());
     }
 
     void filterNarrowsToAStationAsTheOperatorTypes() {
