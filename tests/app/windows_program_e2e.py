@@ -14,9 +14,10 @@ from a command prompt (wine cmd /c): their messages, exit statuses and,
 given a Linux build's nordvane, a Cabrillo log byte for byte the same as
 that program's on the same contest.
 
-WINEPREFIX names the prefix (shared with the build's other tests, which run
-one at a time): the test clears Nordvane's registry key and data folder in
-it before and after. NORDVANE_GRAB_DIR=folder keeps a picture of each window.
+The test runs in a Wine prefix of its own, copied from the one
+NORDVANE_WINE_TEMPLATE names (wine_desktop.py); it still clears Nordvane's
+registry key and data folder in it before and after each part.
+NORDVANE_GRAB_DIR=folder keeps a picture of each window.
 """
 import calendar
 import os
