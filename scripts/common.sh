@@ -41,12 +41,12 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build ccache googletest wine wine64 xvfb xauth openbox xdotool
                   x11-utils python3 python3-pefile imagemagick fonts-dejavu-core)
 
-# A build folder made with another generator (Make, before Ninja) is made
-# anew: CMake refuses to change a folder's generator.
+# A build folder configured with another generator (Make, before Ninja)
+# loses its CMake cache: CMake refuses to change a folder's generator.
 drop_other_generator() {
     local cache="$1/CMakeCache.txt"
     if [ -f "$cache" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache"; then
-        rm -rf "$1"
+        rm -rf "$cache" "$1/CMakeFiles"
     fi
 }
 
