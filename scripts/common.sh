@@ -25,8 +25,11 @@ ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+# Every build runs with Ninja and ccache, whose cache is in the user's cache
+# folder (ccache's own default, named here so every build shares it).
+BUILD_PACKAGES=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 libx11-dev libxtst-dev)
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3
                fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 TEST_PACKAGES+=(hamradio-files) # cty.dat, the country file the core tests read
@@ -36,25 +39,49 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # The Windows build: mingw-w64 with posix threads, GoogleTest from source, and
 # Wine to run the tests (64-bit programs, so no wine32 is needed); pefile reads
 # nordvane.exe's headers and resources; ImageMagick keeps pictures of windows.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth openbox xdotool
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build ccache googletest wine wine64 xvfb xauth openbox xdotool
                   x11-utils python3 python3-pefile imagemagick fonts-dejavu-core)
+
+# A build folder configured with another generator (Make, before Ninja)
+# loses its CMake cache: CMake refuses to change a folder's generator.
+drop_other_generator() {
+    local cache="$1/CMakeCache.txt"
+    if [ -f "$cache" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache"; then
+        rm -rf "$cache" "$1/CMakeFiles"
+    fi
+}
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
     local dir="$1"
     shift
-    cmake -S "$NORDVANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    drop_other_generator "$dir"
+    cmake -S "$NORDVANE_ROOT" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# configure_and_build_preset PRESET DIR [cmake options...]: a build of
+# CMakePresets.json's configure preset (linux, asan, windows) in DIR.
+configure_and_build_preset() {
+    local preset="$1" dir="$2"
+    shift 2
+    drop_other_generator "$dir"
+    (cd "$NORDVANE_ROOT" && cmake --preset "$preset" -B "$dir" "$@" >/dev/null)
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
 # fresh_wine_prefix DIR: Wine's prefix of the Windows build in DIR, made anew
-# (about 8 s; the build's tests then share it).
+# with wineboot (a few seconds), and its untouched copy DIR/wine-template.
+# The build's tests without a desktop share the prefix; each desktop test
+# runs in a copy of the template of its own (tests/mixw/wine_desktop.py).
 fresh_wine_prefix() {
     export WINEPREFIX="$1/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    rm -rf "$WINEPREFIX"
+    rm -rf "$WINEPREFIX" "$1/wine-template" "$1/wine-tests"
     mkdir -p "$1"
     wineboot -i >/dev/null 2>&1
     wineserver -w
+    cp -a "$WINEPREFIX" "$1/wine-template"
 }
 
 # Qt for Windows: Debian's own qt6-base source, cross-built static with the
@@ -69,7 +96,7 @@ fresh_wine_prefix() {
 # the DirectWrite font database out of Gui while the windows platform plugin
 # still calls it.
 WINDOWS_QT_VERSION=6.4.2
-WINDOWS_QT_PACKAGES=(dpkg-dev ninja-build cmake g++-mingw-w64-x86-64-posix qt6-base-dev
+WINDOWS_QT_PACKAGES=(dpkg-dev ninja-build ccache cmake g++-mingw-w64-x86-64-posix qt6-base-dev
                      qt6-base-dev-tools)
 WINDOWS_QT_OPTIONS=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DFEATURE_optimize_size=ON
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
@@ -79,14 +106,44 @@ WINDOWS_QT_OPTIONS=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DFEATURE
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF
     -DFEATURE_freetype=OFF -DFEATURE_harfbuzz=OFF -DFEATURE_direct2d1_1=OFF
-    -DFEATURE_graphicsview=OFF -DFEATURE_pdf=OFF)
+    -DFEATURE_graphicsview=OFF -DFEATURE_pdf=OFF
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+
+# What the Qt build takes from the toolchain: the compiler, its flags and the
+# sysroot, in the toolchain's compiler part (its comments left out), and the
+# Debian packages of the mingw-w64 compiler, binutils and the sysroot's
+# headers and libraries.
+WINDOWS_QT_TOOLCHAIN="$NORDVANE_ROOT/cmake/mingw-w64-x86_64-compiler.cmake"
+WINDOWS_QT_TOOLCHAIN_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix-runtime
+                               binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
+
+# The Debian source version of Qt's host tools (moc, uic, rcc): the Qt for
+# Windows is built from exactly that source.
+windows_qt_source_version() {
+    dpkg-query -W -f='${source:Version}' qt6-base-dev-tools 2>/dev/null
+}
+
+# windows_qt_key: what the Qt for Windows is built with, one item a line:
+# the Qt version, Debian's source revision, the options, the compiler
+# packages' versions and the toolchain's compiler part.
+windows_qt_key() {
+    local pkg
+    echo "Qt $WINDOWS_QT_VERSION"
+    echo "qt6-base source $(windows_qt_source_version)"
+    printf 'option %s\n' "${WINDOWS_QT_OPTIONS[@]}"
+    for pkg in "${WINDOWS_QT_TOOLCHAIN_PACKAGES[@]}"; do
+        echo "$pkg $(dpkg-query -W -f='${Version}' "$pkg" 2>/dev/null)"
+    done
+    grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' "$WINDOWS_QT_TOOLCHAIN" | sed 's/^/toolchain /'
+}
 
 # The folder the finished Qt lives in, outside the work tree, named by the Qt
-# version and a hash of the options.
+# version and a hash of its key; the key itself is in the folder's
+# nordvane-qt-key.txt.
 windows_qt_prefix() {
-    local key
-    key="$(printf '%s\n' "$WINDOWS_QT_VERSION" "${WINDOWS_QT_OPTIONS[@]}" | sha256sum | cut -c1-12)"
-    echo "${XDG_CACHE_HOME:-$HOME/.cache}/nordvane/qt-$WINDOWS_QT_VERSION-mingw-static-$key"
+    local hash
+    hash="$(windows_qt_key | sha256sum | cut -c1-12)"
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/nordvane/qt-$WINDOWS_QT_VERSION-mingw-static-$hash"
 }
 
 # Debian's source packages come from the archive the machine already uses:
@@ -126,7 +183,7 @@ build_windows_qt() {
         return 0
     fi
     ensure_packages "${WINDOWS_QT_PACKAGES[@]}" >&2
-    host_version="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)"
+    host_version="$(windows_qt_source_version)"
     case "$host_version" in
         "$WINDOWS_QT_VERSION"*) ;;
         *) echo "Qt's host tools are $host_version, not $WINDOWS_QT_VERSION" >&2; exit 1 ;;
@@ -137,18 +194,25 @@ build_windows_qt() {
         enable_debian_sources >&2
         rm -rf "$work/fetch"
         mkdir -p "$work/fetch"
-        (cd "$work/fetch" && apt-get source -qq "qt6-base=$host_version" >&2 2>/dev/null ||
-            apt-get source -qq qt6-base >&2)
+        # Exactly the host tools' version: moc, uic and rcc must match the
+        # library they generate code for.
+        if ! (cd "$work/fetch" && apt-get source -qq "qt6-base=$host_version" >&2); then
+            echo "Debian's archive gave no source of qt6-base $host_version, the version of" \
+                "the installed Qt host tools (qt6-base-dev-tools): update both" \
+                "(apt-get update && apt-get install qt6-base-dev-tools) or add the archive" \
+                "that has that source, then run this again." >&2
+            exit 1
+        fi
         local src=("$work"/fetch/qt6-base-*/)
-        [ -f "${src[0]}/CMakeLists.txt" ] || { echo "apt-get source qt6-base gave no source" >&2; exit 1; }
+        [ -f "${src[0]}/CMakeLists.txt" ] ||
+            { echo "apt-get source qt6-base=$host_version gave no source" >&2; exit 1; }
         mv "${src[0]}" "$work/src"
         rm -rf "$work/fetch"
     fi
     local start=$SECONDS
-    echo "Building Qt $WINDOWS_QT_VERSION for Windows into $prefix (about 40 minutes on two cores)" >&2
-    cmake -G Ninja -S "$work/src" -B "$work/build" \
-        -DCMAKE_TOOLCHAIN_FILE="$NORDVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    echo "Building Qt $WINDOWS_QT_VERSION for Windows into $prefix (about 8 minutes on two cores)" >&2
+    cmake -G Ninja -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_QT_TOOLCHAIN" \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
         -DCMAKE_INSTALL_PREFIX="$prefix" "${WINDOWS_QT_OPTIONS[@]}" >"$work/configure.log" 2>&1 ||
         { tail -n 40 "$work/configure.log" >&2; exit 1; }
     cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" 2>&1 ||
@@ -156,6 +220,7 @@ build_windows_qt() {
     rm -rf "$work/stage"
     DESTDIR="$work/stage" cmake --install "$work/build" >"$work/install.log" 2>&1 ||
         { tail -n 40 "$work/install.log" >&2; exit 1; }
+    windows_qt_key >"$work/stage$prefix/nordvane-qt-key.txt"
     mv "$work/stage$prefix" "$prefix"
     sync -f "$prefix"
     rm -rf "$work"
@@ -163,16 +228,13 @@ build_windows_qt() {
     echo "$prefix"
 }
 
-# build_windows_release DIR [cmake options...]: nordvane.exe as it ships:
-# Release at -O2 (GCC 12's -O3 warns falsely, -Wrestrict inside std::string,
-# and warnings are errors). scripts/test builds its Windows tests in the same
-# folder with the same flags, so the program it tests is the one
-# scripts/windows then packs, without a second build.
+# build_windows_release DIR [cmake options...]: nordvane.exe as it ships, the
+# windows preset: Release at -O2 (GCC 12's -O3 warns falsely, -Wrestrict
+# inside std::string, and warnings are errors). scripts/test builds its
+# Windows tests in the same folder with the same flags, so the program it
+# tests is the one scripts/windows then packs, without a second build.
 build_windows_release() {
-    local dir="$1"
-    shift
-    build_windows_program "$dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-        "$@"
+    build_windows_program "$@"
 }
 
 # build_windows_program DIR [cmake options...]: nordvane.exe with its dialogs,
@@ -183,8 +245,10 @@ build_windows_program() {
     shift
     ensure_packages "${WINDOWS_PACKAGES[@]}"
     qt="$(build_windows_qt)"
-    configure_and_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$NORDVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DNORDVANE_WINDOWS_QT="$qt" -DNORDVANE_GUI=ON -DNORDVANE_WERROR=ON "$@"
+    drop_other_generator "$dir"
+    (cd "$NORDVANE_ROOT" && NORDVANE_WINDOWS_QT="$qt" cmake --preset windows -B "$dir" "$@" \
+        >/dev/null)
+    cmake --build "$dir" --parallel "$(nproc)"
 }
 
 # The project's version, MAJOR.MINOR.PATCH, as CMakeLists.txt gives it.

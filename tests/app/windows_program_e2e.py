@@ -14,9 +14,10 @@ from a command prompt (wine cmd /c): their messages, exit statuses and,
 given a Linux build's nordvane, a Cabrillo log byte for byte the same as
 that program's on the same contest.
 
-WINEPREFIX names the prefix (shared with the build's other tests, which run
-one at a time): the test clears Nordvane's registry key and data folder in
-it before and after. NORDVANE_GRAB_DIR=folder keeps a picture of each window.
+The test runs in a Wine prefix of its own, copied from the one
+NORDVANE_WINE_TEMPLATE names (wine_desktop.py); it still clears Nordvane's
+registry key and data folder in it before and after each part.
+NORDVANE_GRAB_DIR=folder keeps a picture of each window.
 """
 import calendar
 import os
@@ -28,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "mixw"))
 import x_desktop  # noqa: E402
-from e2e import settings_lines, write_lines  # noqa: E402
+from e2e import run_captured, settings_lines, write_lines  # noqa: E402
 from x_desktop import check, slurp, start, wait_until  # noqa: E402
 from wine_desktop import CHORD_KEYS, ready_id, run_on_desktop, windows_path  # noqa: E402
 
@@ -55,12 +56,11 @@ RECEIVED = "QTC from Q1ABC\r\nQTC 1/1\r\n\r\n1512-Q3AB-123\r\n"
 
 
 def wine(env, *args, **kwargs):
-    return subprocess.run(["wine", *args], env=env, capture_output=True, timeout=120, **kwargs)
+    return run_captured(["wine", *args], env=env, timeout=120, **kwargs)
 
 
 def unix_path(env, windows):
-    out = subprocess.run(["winepath", "-u", windows], env=env, capture_output=True, text=True,
-                         timeout=60).stdout.strip()
+    out = run_captured(["winepath", "-u", windows], env=env, text=True, timeout=60).stdout.strip()
     check(out.startswith("/"), "winepath gave no Linux path for %s" % windows)
     return out
 
@@ -73,8 +73,7 @@ class Desktop:
         self.env, self.folder = env, folder
 
     def helper(self, *args):
-        return subprocess.run(["wine", WIN_WINDOW, *args], env=self.env, capture_output=True,
-                              text=True, timeout=60)
+        return run_captured(["wine", WIN_WINDOW, *args], env=self.env, text=True, timeout=60)
 
     def origin(self, title, proc):
         def shown():

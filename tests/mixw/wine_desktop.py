@@ -14,17 +14,23 @@ with no window manager or with openbox.
         capitals get nothing, and the keyboard comes back to the caller
         after every call.
 
-WINEPREFIX names the prefix (created beforehand, shared by the build's
-tests). Wine keeps a server per prefix that stays bound to the display its
-first program used, so the test waits for any earlier server to end before
-it starts, and for its own to end before the display goes.
+Each test runs in a Wine prefix of its own, so tests run side by side: Wine
+keeps a server per prefix that stays bound to the display its first
+program used. NORDVANE_WINE_TEMPLATE names the prefix the test's own is
+copied from, next to it (made once with wineboot when missing or older than
+Wine; its program files are hard links, the rest is copied). Without a
+window manager Wine is told so (X11 Driver "Managed"="N"): it then places
+and activates its windows itself, as Windows does, instead of waiting up
+to two seconds for a window manager to take each window it shows or hides.
 """
+import fcntl
 import os
 import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_desktop  # noqa: E402
@@ -60,11 +66,14 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def wait_for_wineserver(env):
+def end_wineserver(env):
+    """Ends the test's own Wine server (its programs have ended) and waits
+    until it is gone, so nothing of it outlives the display."""
+    subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
     try:
         subprocess.run(["wineserver", "-w"], env=env, timeout=60)
     except subprocess.TimeoutExpired:
-        subprocess.run(["wineserver", "-k"], env=env)
+        subprocess.run(["wineserver", "-k9"], env=env, stderr=subprocess.DEVNULL)
 
 
 def end_desktop(env):
@@ -77,11 +86,98 @@ def end_desktop(env):
                 p.wait(5)
             except subprocess.TimeoutExpired:
                 p.kill()
-    wait_for_wineserver(env)
+    if "WINEPREFIX" in env:
+        end_wineserver(env)
     for p in started:
         if p.poll() is None:
             p.terminate()
             p.wait(5)
+
+
+WINE_INF = "/usr/share/wine/wine.inf"
+# Wine's program files, which it never writes once the prefix is made: the
+# copies share them with the template.
+SHARED_SUFFIXES = (".dll", ".exe", ".drv", ".sys", ".ocx", ".tlb", ".acm", ".cpl", ".ax",
+                   ".nls", ".ttf", ".ttc", ".fon", ".mui")
+
+
+def template_is_current(template):
+    """Was the template made whole (wineboot's last step writes the stamp)
+    by the Wine installed now? Wine stamps a prefix with its wine.inf's
+    time and would update an older one in place."""
+    try:
+        with open(os.path.join(template, ".update-timestamp")) as f:
+            stamp = f.read().split()
+        return bool(stamp) and stamp[0] == str(int(os.stat(WINE_INF).st_mtime))
+    except OSError:
+        return False
+
+
+def ensure_template(template):
+    """Makes the template prefix with wineboot unless a current one exists;
+    one test makes it while the others wait."""
+    with open(template + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if template_is_current(template):
+            return
+        fresh = tempfile.mkdtemp(prefix=os.path.basename(template) + ".new-",
+                                 dir=os.path.dirname(template))
+        env = dict(os.environ, WINEPREFIX=fresh, WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=")
+        env.pop("DISPLAY", None)
+        subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+        if not template_is_current(fresh):
+            shutil.rmtree(fresh, ignore_errors=True)
+            raise RuntimeError("wineboot did not make a Wine prefix in " + fresh)
+        shutil.rmtree(template, ignore_errors=True)
+        os.rename(fresh, template)
+
+
+def copy_prefix(template, prefix):
+    """A prefix of the test's own: the template's folders and small files
+    copied, its program files hard-linked (copied where links fail)."""
+    for folder, dirs, files in os.walk(template):
+        target = os.path.join(prefix, os.path.relpath(folder, template))
+        os.makedirs(target, exist_ok=True)
+        for name in dirs + files:
+            source = os.path.join(folder, name)
+            if os.path.islink(source):
+                os.symlink(os.readlink(source), os.path.join(target, name))
+                if name in dirs:
+                    dirs.remove(name)
+        for name in files:
+            source, copy = os.path.join(folder, name), os.path.join(target, name)
+            if os.path.islink(source):
+                continue
+            if name.lower().endswith(SHARED_SUFFIXES):
+                try:
+                    os.link(source, copy)
+                    continue
+                except OSError:
+                    pass
+            shutil.copy2(source, copy)
+
+
+UNMANAGED = """
+[Software\\\\Wine\\\\X11 Driver] %d
+"Managed"="N"
+"""
+
+
+def private_prefix(env, folder, mode):
+    """Sets env's WINEPREFIX to a new prefix in folder, copied from the
+    template; without a window manager Wine does not wait for one."""
+    template = os.path.abspath(env["NORDVANE_WINE_TEMPLATE"])
+    ensure_template(template)
+    prefix = os.path.join(folder, "wineprefix")
+    copy_prefix(template, prefix)
+    if mode == "none":
+        with open(os.path.join(prefix, "user.reg"), "a") as f:
+            f.write(UNMANAGED % int(time.time()))
+    env["WINEPREFIX"] = prefix
+    env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
 
 
 def start_desktop(env, mode):
@@ -196,16 +292,24 @@ def x11_bridge(folder, env, mode):
 
 def run_on_desktop(mode, body, prefix="nordvane-wine-desktop-"):
     """Runs body(env, folder) on a private desktop (mode "none" or "openbox")
-    with a fresh folder as HOME, then ends what it started and removes the
-    folder. A body returning False, a failed check or an exception (its
-    reason printed) fails the test: the exit status is 1."""
-    folder = tempfile.mkdtemp(prefix=prefix)
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY")}
+    with a fresh folder as HOME and a Wine prefix of its own, then ends what
+    it started and removes the folder. A body returning False, a failed
+    check or an exception (its reason printed) fails the test: the exit
+    status is 1."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY", "WINEPREFIX")}
+    # Beside the template, so that its files can be hard-linked.
+    template = env.get("NORDVANE_WINE_TEMPLATE")
+    if not template:
+        print("FAIL: NORDVANE_WINE_TEMPLATE names no Wine prefix to copy", flush=True)
+        sys.exit(1)
+    runs = os.path.join(os.path.dirname(os.path.abspath(template)), "wine-tests")
+    os.makedirs(runs, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix=prefix, dir=runs)
     env.setdefault("WINEDEBUG", "-all")
     env["HOME"] = folder
     passed = True
     try:
-        wait_for_wineserver(env)
+        private_prefix(env, folder, mode)
         start_desktop(env, mode)
         passed = body(env, folder) is not False
     except Exception as e:  # a broken run is a failed test, with its reason

@@ -17,7 +17,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from e2e import Session, TestFailure, check, run_cases  # noqa: E402
+from e2e import Session, TestFailure, check, run_captured, run_cases  # noqa: E402
 
 if len(sys.argv) != 3:
     sys.exit("usage: windows_installer_test.py SETUP_EXE ZIP")
@@ -63,8 +63,7 @@ ZIP_DIR = os.path.join(ROOT, "unpacked")
 
 def wine(*args, check_exit=True):
     try:
-        out = subprocess.run(["wine", *args], env=ENV, capture_output=True,
-                             timeout=WINE_TIMEOUT)
+        out = run_captured(["wine", *args], env=ENV, timeout=WINE_TIMEOUT)
     except subprocess.TimeoutExpired:
         raise TestFailure("wine %s did not end within %d s" % (" ".join(args), WINE_TIMEOUT))
     if check_exit and out.returncode != 0:
@@ -93,8 +92,7 @@ def reg_values(key):
 
 
 def unix_path(windows_path):
-    out = subprocess.run(["winepath", "-u", windows_path], env=ENV, capture_output=True,
-                         text=True, timeout=WINE_TIMEOUT)
+    out = run_captured(["winepath", "-u", windows_path], env=ENV, timeout=WINE_TIMEOUT, text=True)
     check(out.returncode == 0, "winepath cannot place %s" % windows_path)
     return out.stdout.strip()
 
@@ -161,7 +159,7 @@ def check_installed_files():
 
 
 def make_prefix():
-    subprocess.run(["wineboot", "-i"], env=ENV, capture_output=True, timeout=WINE_TIMEOUT)
+    run_captured(["wineboot", "-i"], env=ENV, timeout=WINE_TIMEOUT)
     wineserver_wait()
     check(os.path.isdir(DRIVE_C), "wineboot made no Wine prefix")
 

@@ -18,6 +18,22 @@ def check(condition, message):
         raise TestFailure(message)
 
 
+def run_captured(args, env=None, timeout=None, text=False):
+    """subprocess.run(args, capture_output=True) that returns as soon as the
+    program ends: its output goes through temporary files, not pipes. A Wine
+    program started while no Wine server runs starts the server and Wine's
+    own services, which inherit its output; through pipes the call would
+    wait until they end too, a second and a half after every such program."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run(args, env=env, stdout=out, stderr=err, timeout=timeout)
+        out.seek(0)
+        err.seek(0)
+        stdout, stderr = out.read(), err.read()
+    if text:
+        stdout, stderr = stdout.decode(errors="replace"), stderr.decode(errors="replace")
+    return subprocess.CompletedProcess(args, done.returncode, stdout, stderr)
+
+
 def write_lines(path, lines, mtime=None):
     """Writes the lines, each followed by CR LF, making the folders it needs;
     mtime (seconds since the epoch) sets the file's modification time."""
