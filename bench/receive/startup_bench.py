@@ -27,47 +27,18 @@ nothing."""
 
 import argparse
 import os
-import random
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "send"))
-from e2e import Session, file_tree, write_lines  # noqa: E402
-from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
+from e2e import Session, file_tree  # noqa: E402
+from startup_timing import (bare_dialog_programs, report, time_starts,  # noqa: E402
+                            write_batch_fixture)
 
 STATIONS = 500
 LIMIT = 2.0
 SENDER = "Q2XYZ"
-
-
-def station(i):
-    return SENDER if i == 0 else "Q%dX%s" % (i % 10, chr(65 + i % 26) + chr(65 + i // 26 % 26))
-
-
-def write_fixture(s, batches):
-    log = os.path.join(s.root, "mixw.log")
-    write_lines(log, [])
-    s.write_settings(log, "2025-06-14 00:00", "2025-06-30 23:59")
-    s.make_data_tree()
-    rng = random.Random(31)
-    base = 1749859200  # 2025-06-14 00:00 UTC
-    numbers = {"sent": 0, "received": 0}
-    for i in range(batches):
-        kind = "sent" if i % 2 == 0 else "received"
-        numbers[kind] += 1
-        number = numbers[kind]
-        call = station(rng.randrange(STATIONS))
-        size = rng.randint(1, 10)
-        rows = ["%02d%02d-Q%dAB%d-%03d" % (rng.randrange(24), rng.randrange(60), j, j, j + 1)
-                for j in range(size)]
-        if kind == "sent":
-            lines = ["QTC for " + call, "QTC %d/%d %d/%d" % (number, size, number, size), "--"]
-        else:
-            lines = ["QTC from " + call, "QTC %d/%d" % (number, size), ""]
-        folder = os.path.join(s.data, kind, "used" if number % 5 == 0 else "")
-        path = os.path.join(folder, "%03d_%s.txt" % (number, call))
-        write_lines(path, lines + rows, base + i * 30)
 
 
 def main():
@@ -86,7 +57,7 @@ def main():
         before = os.path.join(args.before, "src", "app", "nordvane")
         programs.append(("before: -receive", "Nordvane - Receive", [before, "-receive", SENDER]))
     with Session() as s:
-        write_fixture(s, args.batches)
+        write_batch_fixture(s, args.batches, STATIONS, 31, SENDER)
         files = file_tree(s.data)
         times = time_starts(s, args.build, programs, args.runs)
         if file_tree(s.data) != files:

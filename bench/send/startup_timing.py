@@ -4,6 +4,7 @@ turns, after one start of each to warm the file cache, once with a private
 session bus (as on an operator's desktop) and once without one."""
 
 import os
+import random
 import statistics
 import subprocess
 
@@ -70,3 +71,40 @@ def report(times, programs, subject, limit):
         ratio = wall[subject] / wall[BARE]
         print("  %s / %s: %.2f (limit %.2f: %s)" %
               (subject, BARE, ratio, limit, "within" if ratio <= limit else "over"))
+
+
+def batch_station(i, first=None):
+    """The call of station i of a batch fixture; station 0 is first when given."""
+    if i == 0 and first:
+        return first
+    return "Q%dX%s" % (i % 10, chr(65 + i % 26) + chr(65 + i // 26 % 26))
+
+
+def write_batch_fixture(s, batches, stations, seed, first=None):
+    """A data folder of stored batches (half sent, half received, a fifth of
+    each kind in "used") of 1 to 10 QTC lines each for the given number of
+    stations, an empty MixW log and the contest's settings. s is an e2e
+    Session; write_lines comes from tests/support/e2e.py."""
+    from e2e import write_lines
+    log = os.path.join(s.root, "mixw.log")
+    write_lines(log, [])
+    s.write_settings(log, "2025-06-14 00:00", "2025-06-30 23:59")
+    s.make_data_tree()
+    rng = random.Random(seed)
+    base = 1749859200  # 2025-06-14 00:00 UTC
+    numbers = {"sent": 0, "received": 0}
+    for i in range(batches):
+        kind = "sent" if i % 2 == 0 else "received"
+        numbers[kind] += 1
+        number = numbers[kind]
+        call = batch_station(rng.randrange(stations), first)
+        size = rng.randint(1, 10)
+        rows = ["%02d%02d-Q%dAB%d-%03d" % (rng.randrange(24), rng.randrange(60), j, j, j + 1)
+                for j in range(size)]
+        if kind == "sent":
+            lines = ["QTC for " + call, "QTC %d/%d %d/%d" % (number, size, number, size), "--"]
+        else:
+            lines = ["QTC from " + call, "QTC %d/%d" % (number, size), ""]
+        folder = os.path.join(s.data, kind, "used" if number % 5 == 0 else "")
+        path = os.path.join(folder, "%03d_%s.txt" % (number, call))
+        write_lines(path, lines + rows, base + i * 30)

@@ -23,48 +23,19 @@ same folder, then calls typed into the filter letter by letter and erased
 again; each keystroke's time includes the table's repaint."""
 
 import os
-import random
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "send"))
-from e2e import Session, file_tree, write_lines  # noqa: E402
-from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
+from e2e import Session, file_tree  # noqa: E402
+from startup_timing import (batch_station, bare_dialog_programs, report,  # noqa: E402
+                            time_starts, write_batch_fixture)
 
 BATCHES = 5000
 STATIONS = 500
 LIMIT = 2.0
-
-
-def station(i):
-    return "Q%dX%s" % (i % 10, chr(65 + i % 26) + chr(65 + i // 26 % 26))
-
-
-def write_fixture(s):
-    log = os.path.join(s.root, "mixw.log")
-    write_lines(log, [])
-    s.write_settings(log, "2025-06-14 00:00", "2025-06-30 23:59")
-    s.make_data_tree()
-    rng = random.Random(18)
-    base = 1749859200  # 2025-06-14 00:00 UTC
-    numbers = {"sent": 0, "received": 0}
-    for i in range(BATCHES):
-        kind = "sent" if i % 2 == 0 else "received"
-        numbers[kind] += 1
-        number = numbers[kind]
-        call = station(rng.randrange(STATIONS))
-        size = rng.randint(1, 10)
-        rows = ["%02d%02d-Q%dAB%d-%03d" % (rng.randrange(24), rng.randrange(60), j, j, j + 1)
-                for j in range(size)]
-        if kind == "sent":
-            lines = ["QTC for " + call, "QTC %d/%d %d/%d" % (number, size, number, size), "--"]
-        else:
-            lines = ["QTC from " + call, "QTC %d/%d" % (number, size), ""]
-        folder = os.path.join(s.data, kind, "used" if number % 5 == 0 else "")
-        path = os.path.join(folder, "%03d_%s.txt" % (number, call))
-        write_lines(path, lines + rows, base + i * 30)
 
 
 def main():
@@ -76,12 +47,12 @@ def main():
     programs = [bare, ("nordvane -series", "Nordvane - Stored QTCs", [nordvane, "-series"]), label,
                 ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
     with Session() as s:
-        write_fixture(s)
+        write_batch_fixture(s, BATCHES, STATIONS, 18)
         before = file_tree(s.data)
         times = time_starts(s, build, programs, runs)
         if file_tree(s.data) != before:
             raise SystemExit("opening the window changed a file")
-        calls = [station(i) for i in (7, 123, 499)]
+        calls = [batch_station(i) for i in (7, 123, 499)]
         out = subprocess.run([filter_bench] + calls, env=s.env(), capture_output=True,
                              text=True, timeout=120, check=True)
         filtered = out.stdout.split()
