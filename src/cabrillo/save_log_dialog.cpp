@@ -4,6 +4,7 @@
 #include "cabrillo/qtc_check.h"
 #include "gui/desktop.h"
 #include "gui/message_box.h"
+#include "settings/settings_store.h"
 #include "ui_save_log_dialog.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ Tsave_log_f::Tsave_log_f(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     }
 
     QStringList lines;
-    for (const std::string& line : cabrillo_header_template()) {
+    for (const std::string& line : cabrillo_header_template(read_contest_setting())) {
         lines << QString::fromStdString(line);
     }
     ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
