@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace nordvane {
 
@@ -32,18 +33,46 @@ LoadedCountryFile load_country_file() {
     return loaded;
 }
 
-const LoadedCountryFile& program_country_file() {
-    static std::optional<LoadedCountryFile> kept;
+namespace {
+
+// What tells one country file from another: its path, size and time of its
+// last change (nothing of them for a path that cannot be looked at).
+struct FileIdentity {
     std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed{};
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identity_of(const std::string& path) {
+    FileIdentity identity{path};
+    std::error_code ec;
+    const std::filesystem::path file = to_path(path);
+    identity.size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        identity.size = 0;
+    }
+    identity.changed = std::filesystem::last_write_time(file, ec);
+    if (ec) {
+        identity.changed = {};
+    }
+    return identity;
+}
+
+} // namespace
+
+const LoadedCountryFile& program_country_file() {
+    static std::optional<std::pair<FileIdentity, LoadedCountryFile>> kept;
+    std::optional<FileIdentity> identity;
     try {
-        path = country_file_path();
+        identity = identity_of(country_file_path());
     } catch (const std::exception&) {
         // load_country_file names the failure.
     }
-    if (!kept || path.empty() || kept->path != path) {
-        kept = load_country_file();
+    if (!kept || !identity || kept->first != *identity) {
+        kept.emplace(identity.value_or(FileIdentity{}), load_country_file());
     }
-    return *kept;
+    return kept->second;
 }
 
 } // namespace nordvane

@@ -34,7 +34,7 @@ LoadedCountryFile load_country_file();
 
 // The program's country file, read once per start: the first call loads it
 // (see load_country_file) and later calls give the same result, unless
-// country_file_path names another file by then.
+// country_file_path names another file by then, or the file has changed.
 const LoadedCountryFile& program_country_file();
 
 } // namespace nordvane
