@@ -2,11 +2,12 @@
 ; packaging/windows/package.sh runs it as
 ;   makensis -DVERSION=0.1.0 -DEXE=nordvane.exe -DREADME=README.txt
 ;            -DCOPYING=COPYING.txt -DNOTICES=THIRD-PARTY-NOTICES.txt
-;            -DOUTFILE=nordvane-0.1.0-setup.exe nordvane.nsi
+;            -DCTY=cty.dat -DOUTFILE=nordvane-0.1.0-setup.exe nordvane.nsi
 ; (ICON is optional: the program's icon by default).
 ;
-; It installs nordvane.exe, the README, the licence and the third-party
-; notices into Program Files\Nordvane, a Start-menu entry "Nordvane" (the
+; It installs nordvane.exe, the README, the licence, the third-party
+; notices and the country file cty.dat (Country Files', which the program
+; reads beside itself) into Program Files\Nordvane, a Start-menu entry "Nordvane" (the
 ; Settings window) and an uninstaller listed in Windows' installed programs.
 ; The operator's settings (HKCU\Software\Kavrel\Nordvane) and data
 ; (%APPDATA%\Nordvane) belong to the operator: neither the setup nor the
@@ -28,6 +29,7 @@ SetCompressor /SOLID lzma
 !insertmacro RequireDefine README
 !insertmacro RequireDefine COPYING
 !insertmacro RequireDefine NOTICES
+!insertmacro RequireDefine CTY
 !insertmacro RequireDefine OUTFILE
 !ifndef ICON
   !define ICON "${__FILEDIR__}/../../src/settings/icon/nordvane.ico"
@@ -106,6 +108,7 @@ Section "Nordvane"
   File "/oname=README.txt" "${README}"
   File "/oname=COPYING.txt" "${COPYING}"
   File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
+  File "/oname=cty.dat" "${CTY}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\nordvane.exe" "" \
@@ -138,6 +141,7 @@ Section "Uninstall"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\COPYING.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+  Delete "$INSTDIR\cty.dat"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

@@ -3,15 +3,17 @@
 # writes OUT_DIR/nordvane-VERSION-setup.exe (the installer, made with NSIS's
 # makensis from nordvane.nsi beside this file) and
 # OUT_DIR/nordvane-VERSION-win64.zip (the portable program: a folder Nordvane
-# with the same four files), replacing older ones of that version, and prints
+# with the same five files), replacing older ones of that version, and prints
 # the two paths, each on a line of its own; progress goes to stderr.
 # Both hold nordvane.exe, README.txt (the project's README.md), COPYING.txt
-# (the GPL) and THIRD-PARTY-NOTICES.txt, the texts with Windows' line ends.
+# (the GPL) and THIRD-PARTY-NOTICES.txt, the texts with Windows' line ends,
+# and cty.dat, Country Files' country file as Debian's hamradio-files has it
+# (/usr/share/hamradio-files/cty.dat).
 # Sourced by scripts/windows and scripts/test.
 # shellcheck shell=bash
 
 # The Debian packages package_windows runs.
-WINDOWS_PACKAGING_PACKAGES=(nsis zip)
+WINDOWS_PACKAGING_PACKAGES=(nsis zip hamradio-files)
 
 package_windows() {
     if [ $# -ne 3 ]; then
@@ -34,6 +36,11 @@ package_windows() {
         echo "package_windows: the version must be MAJOR.MINOR.PATCH, not \"$version\"" >&2
         return 1
     fi
+    local cty=/usr/share/hamradio-files/cty.dat
+    if [ ! -f "$cty" ]; then
+        echo "package_windows: no country file at $cty (Debian package: hamradio-files)" >&2
+        return 1
+    fi
     local tool
     for tool in makensis zip; do
         if ! command -v "$tool" >/dev/null; then
@@ -54,12 +61,14 @@ package_windows() {
     sed 's/\r*$/\r/' "$root/README.md" >"$dir/README.txt"
     sed 's/\r*$/\r/' "$root/COPYING" >"$dir/COPYING.txt"
     sed 's/\r*$/\r/' "$here/THIRD-PARTY-NOTICES.txt" >"$dir/THIRD-PARTY-NOTICES.txt"
+    cp "$cty" "$dir/cty.dat"
     rm -f "$setup" "$zip"
 
     echo "Making $setup with makensis" >&2
     if ! makensis -V2 -WX -NOCD -INPUTCHARSET UTF8 \
         "-DVERSION=$version" "-DEXE=$dir/nordvane.exe" "-DREADME=$dir/README.txt" \
         "-DCOPYING=$dir/COPYING.txt" "-DNOTICES=$dir/THIRD-PARTY-NOTICES.txt" \
+        "-DCTY=$dir/cty.dat" \
         "-DOUTFILE=$setup" "$here/nordvane.nsi" >"$stage/makensis.log" 2>&1; then
         cat "$stage/makensis.log" >&2
         echo "package_windows: makensis failed" >&2

@@ -284,6 +284,23 @@ std::vector<std::string> check_contest_rules(const std::vector<StoredBatch>& sto
     if (rules.contest == Contest::Hell) {
         return findings;
     }
+    // The batches with a station; with none there is nothing to check.
+    std::vector<const StoredBatch*> batches;
+    for (const StoredBatch& b : stored) {
+        if (b.batch && b.read_error.empty() &&
+            (b.file.station || batch_file_station(b.file.name))) {
+            batches.push_back(&b);
+        }
+    }
+    std::sort(batches.begin(), batches.end(), [](const StoredBatch* a, const StoredBatch* b) {
+        if (a->file.kind != b->file.kind) {
+            return a->file.kind == BatchKind::Received;
+        }
+        return a->file.name < b->file.name;
+    });
+    if (batches.empty()) {
+        return findings;
+    }
     const std::string name(contest_display_name(rules.contest));
     const std::string rule = "the " + name + " rule";
     const std::string not_checked = "The " + name + " rule was not checked";
@@ -334,18 +351,6 @@ std::vector<std::string> check_contest_rules(const std::vector<StoredBatch>& sto
         }
     }
 
-    std::vector<const StoredBatch*> batches;
-    for (const StoredBatch& b : stored) {
-        if (b.batch && b.read_error.empty()) {
-            batches.push_back(&b);
-        }
-    }
-    std::sort(batches.begin(), batches.end(), [](const StoredBatch* a, const StoredBatch* b) {
-        if (a->file.kind != b->file.kind) {
-            return a->file.kind == BatchKind::Received;
-        }
-        return a->file.name < b->file.name;
-    });
     for (const StoredBatch* batch : batches) {
         const StoredBatch& b = *batch;
         const std::optional<std::string> station =

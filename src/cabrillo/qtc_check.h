@@ -58,7 +58,8 @@ struct ContestRules {
 std::vector<std::string> own_calls(const std::vector<QSO>& contacts);
 
 // What the contest's rule says of the stored batches; nothing for the DARC
-// Hell Contest, where every batch is allowed. Under a WAE contest:
+// Hell Contest, where every batch is allowed, nor where no batch names a
+// station. Under a WAE contest:
 // - once, when the rule cannot be checked for the own station: the country
 //   file could not be loaded (then nothing else), MixW's log has no contact
 //   in the contest window, the own calls lie on different continents, or
