@@ -33,6 +33,7 @@ export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3
                fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 TEST_PACKAGES+=(hamradio-files) # cty.dat, the country file the core tests read
+BUILD_PACKAGES+=(hamradio-files) # cty.dat, the country file the program reads (scripts/run)
 # The Debian package: dpkg-shlibdeps computes its dependencies (file tells it
 # the binaries), lintian checks it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)

@@ -2,14 +2,16 @@
 ; packaging/windows/package.sh runs it as
 ;   makensis -DVERSION=0.1.0 -DEXE=nordvane.exe -DREADME=README.txt
 ;            -DCOPYING=COPYING.txt -DNOTICES=THIRD-PARTY-NOTICES.txt
-;            -DMASTER_SCP=MASTER.SCP
+;            -DMASTER_SCP=MASTER.SCP -DCTY=cty.dat
 ;            -DOUTFILE=nordvane-0.1.0-setup.exe nordvane.nsi
 ; (ICON is optional: the program's icon by default).
 ;
 ; It installs nordvane.exe, the README, the licence, the third-party
-; notices and the Super Check Partial list (MASTER.SCP, which Receive and
-; Stored QTCs check calls against) into Program Files\Nordvane, a
-; Start-menu entry "Nordvane" (the Settings window) and an uninstaller listed in Windows' installed programs.
+; notices, the Super Check Partial list (MASTER.SCP, which Receive and
+; Stored QTCs check calls against) and the country file cty.dat (Country
+; Files', which the program reads beside itself) into Program Files\Nordvane,
+; a Start-menu entry "Nordvane" (the Settings window) and an uninstaller
+; listed in Windows' installed programs.
 ; The operator's settings (HKCU\Software\Kavrel\Nordvane) and data
 ; (%APPDATA%\Nordvane) belong to the operator: neither the setup nor the
 ; uninstaller touches them, so an update or a removal keeps them.
@@ -31,6 +33,7 @@ SetCompressor /SOLID lzma
 !insertmacro RequireDefine COPYING
 !insertmacro RequireDefine NOTICES
 !insertmacro RequireDefine MASTER_SCP
+!insertmacro RequireDefine CTY
 !insertmacro RequireDefine OUTFILE
 !ifndef ICON
   !define ICON "${__FILEDIR__}/../../src/settings/icon/nordvane.ico"
@@ -110,6 +113,7 @@ Section "Nordvane"
   File "/oname=COPYING.txt" "${COPYING}"
   File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
   File "/oname=MASTER.SCP" "${MASTER_SCP}"
+  File "/oname=cty.dat" "${CTY}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\nordvane.exe" "" \
@@ -143,6 +147,7 @@ Section "Uninstall"
   Delete "$INSTDIR\COPYING.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\MASTER.SCP"
+  Delete "$INSTDIR\cty.dat"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

@@ -7,8 +7,8 @@
 # the two paths, each on a line of its own; progress goes to stderr.
 # Both hold nordvane.exe, README.txt (the project's README.md), COPYING.txt
 # (the GPL) and THIRD-PARTY-NOTICES.txt, the texts with Windows' line ends,
-# and MASTER.SCP, the Super Check Partial list of Debian's hamradio-files, as
-# that package has it.
+# and, as Debian's hamradio-files has them, MASTER.SCP (the Super Check
+# Partial list) and cty.dat (Country Files' country file).
 # Sourced by scripts/windows and scripts/test.
 # shellcheck shell=bash
 
@@ -38,6 +38,11 @@ package_windows() {
         echo "package_windows: the version must be MAJOR.MINOR.PATCH, not \"$version\"" >&2
         return 1
     fi
+    local cty=/usr/share/hamradio-files/cty.dat
+    if [ ! -f "$cty" ]; then
+        echo "package_windows: no country file at $cty (Debian package: hamradio-files)" >&2
+        return 1
+    fi
     local tool
     for tool in makensis zip; do
         if ! command -v "$tool" >/dev/null; then
@@ -63,6 +68,7 @@ package_windows() {
     sed 's/\r*$/\r/' "$root/COPYING" >"$dir/COPYING.txt"
     sed 's/\r*$/\r/' "$here/THIRD-PARTY-NOTICES.txt" >"$dir/THIRD-PARTY-NOTICES.txt"
     cp "$WINDOWS_MASTER_SCP" "$dir/MASTER.SCP"
+    cp "$cty" "$dir/cty.dat"
     rm -f "$setup" "$zip"
 
     echo "Making $setup with makensis" >&2
@@ -70,6 +76,7 @@ package_windows() {
         "-DVERSION=$version" "-DEXE=$dir/nordvane.exe" "-DREADME=$dir/README.txt" \
         "-DCOPYING=$dir/COPYING.txt" "-DNOTICES=$dir/THIRD-PARTY-NOTICES.txt" \
         "-DMASTER_SCP=$dir/MASTER.SCP" \
+        "-DCTY=$dir/cty.dat" \
         "-DOUTFILE=$setup" "$here/nordvane.nsi" >"$stage/makensis.log" 2>&1; then
         cat "$stage/makensis.log" >&2
         echo "package_windows: makensis failed" >&2

@@ -8,6 +8,7 @@
 #include "common/text_file.h"
 #include "mixw/mixw_log.h"
 #include "settings/settings_store.h"
+#include "store/country_file_location.h"
 #include "store/data_store.h"
 
 #include <algorithm>
@@ -18,11 +19,11 @@
 
 namespace nordvane {
 
-std::vector<std::string> cabrillo_header_template() {
+std::vector<std::string> cabrillo_header_template(Contest contest) {
     return {
         "START-OF-LOG: 3.0",
         "CREATED-BY: Kavrel Nordvane",
-        "CONTEST: DARC Hell Contest",
+        "CONTEST: " + std::string(cabrillo_contest_name(contest)),
         "CALLSIGN: ",
         "CATEGORY-BAND: ",
         "CATEGORY-POWER: ",
@@ -79,6 +80,19 @@ void flush_batch_folders() {
 
 } // namespace
 
+ContestRules contest_rules(Contest contest, const std::vector<QSO>& contacts) {
+    ContestRules rules;
+    rules.contest = contest;
+    if (contest == Contest::Hell) {
+        return rules; // its rule needs no continent
+    }
+    const LoadedCountryFile& countries = program_country_file();
+    rules.countries = countries.file.get();
+    rules.country_file_error = countries.error;
+    rules.own_calls = own_calls(contacts);
+    return rules;
+}
+
 CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& header,
                        std::vector<std::string>& qso_lines) {
     CbrResult result;
@@ -90,6 +104,8 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
     std::vector<std::string> findings;
     std::optional<bool> leftovers;
     QtcMatcher matcher; // last export's batches return from "used"
+    const Contest contest = read_contest_setting();
+    matcher.set_contest(contest);
     try {
         qso_lines = read_mixw_log(false);
         std::vector<QSO> contacts; // qso_lines parsed
@@ -105,7 +121,7 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
             output += "\r\n";
         };
         for (std::size_t i = 0; i < qso_lines.size(); ++i) {
-            append(qso_line(contacts[i]));
+            append(qso_line(contacts[i], contest));
             for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
                 for (const std::string& qtc : matcher.get_matching_qtc(i, kind)) {
                     append(qtc);
@@ -119,7 +135,7 @@ CbrResult save_log_cbr(const std::string& path, const std::vector<std::string>& 
             const std::vector<StoredBatch> stored = matcher.take_stored_batches();
             leftovers = std::any_of(stored.begin(), stored.end(),
                                     [](const StoredBatch& b) { return !b.placed; });
-            findings = check_stored_batches(stored);
+            findings = check_stored_batches(stored, contest_rules(contest, contacts));
         } catch (const std::exception& e) {
             findings = {std::string("The stored QTCs could not be checked: ") + e.what()};
         }
@@ -148,14 +164,21 @@ std::vector<std::string> check_stored_qtcs() {
     for (const std::string& line : qso_lines) {
         contacts.push_back(parse_qso(line));
     }
+    const ContestRules rules = contest_rules(read_contest_setting(), contacts);
+    // Without its continents the contest's rule cannot be checked: the
+    // check fails rather than pass over every batch.
+    if (rules.contest != Contest::Hell && rules.countries == nullptr) {
+        throw Error(rules.country_file_error);
+    }
     QtcMatcher matcher(false);
+    matcher.set_contest(rules.contest);
     matcher.set_contacts(qso_lines, contacts);
     for (std::size_t i = 0; i < qso_lines.size(); ++i) {
         for (BatchKind kind : {BatchKind::Received, BatchKind::Sent}) {
             matcher.get_matching_qtc(i, kind);
         }
     }
-    return check_stored_batches(matcher.take_stored_batches());
+    return check_stored_batches(matcher.take_stored_batches(), rules);
 }
 
 int run_export_command(const std::vector<std::string>& arguments, std::ostream& out,
@@ -171,7 +194,8 @@ int run_export_command(const std::vector<std::string>& arguments, std::ostream& 
             return 1;
         }
         const std::vector<std::string> header =
-            arguments.size() > 2 ? read_header_file(arguments[2]) : cabrillo_header_template();
+            arguments.size() > 2 ? read_header_file(arguments[2])
+                                 : cabrillo_header_template(read_contest_setting());
         std::vector<std::string> qso_lines;
         const CbrResult result = save_log_cbr(arguments[1], header, qso_lines);
         out << closing_message(result) << '\n';

@@ -65,12 +65,16 @@ std::size_t put_frequency(char* text, double freq_khz) {
 
 constexpr std::size_t kPrefixSize = 64;
 
-// "ffff HE yyyy-mm-dd hhnn"; returns the length.
-std::size_t put_prefix(char* text, const QSO& q) {
+// "ffff HE yyyy-mm-dd hhnn", the mode being the contest's; returns the length.
+std::size_t put_prefix(char* text, const QSO& q, Contest contest) {
     char* at = text + put_frequency(text, q.freq_khz);
     const DateTimeParts p = split_timestamp(q.date_time);
-    std::memcpy(at, " HE ", 4);
-    at = put_digits(at + 4, p.year, 4);
+    const std::string_view mode = cabrillo_mode(contest); // two letters
+    *at++ = ' ';
+    std::memcpy(at, mode.data(), mode.size());
+    at += mode.size();
+    *at++ = ' ';
+    at = put_digits(at, p.year, 4);
     *at++ = '-';
     at = put_digits(at, p.month, 2);
     *at++ = '-';
@@ -88,15 +92,15 @@ std::string format_frequency(double freq_khz) {
     return std::string(text, put_frequency(text, freq_khz));
 }
 
-std::string contact_prefix(const QSO& q) {
+std::string contact_prefix(const QSO& q, Contest contest) {
     char text[kPrefixSize];
-    return std::string(text, put_prefix(text, q));
+    return std::string(text, put_prefix(text, q, contest));
 }
 
-std::string qso_line(const QSO& q) {
+std::string qso_line(const QSO& q, Contest contest) {
     char prefix[kPrefixSize];
     return lay_out({{"QSO: "},
-                    {std::string_view(prefix, put_prefix(prefix, q))},
+                    {std::string_view(prefix, put_prefix(prefix, q, contest))},
                     {" "},
                     {q.my_call, 13},
                     {" "},
@@ -112,9 +116,9 @@ std::string qso_line(const QSO& q) {
                     {" 0"}});
 }
 
-std::string qtc_line(const QSO& q, const QtcPieces& p) {
+std::string qtc_line(const QSO& q, const QtcPieces& p, Contest contest) {
     char prefix[kPrefixSize];
-    return qtc_line(std::string_view(prefix, put_prefix(prefix, q)), p);
+    return qtc_line(std::string_view(prefix, put_prefix(prefix, q, contest)), p);
 }
 
 std::string qtc_line(std::string_view contact_prefix, const QtcPieces& p) {

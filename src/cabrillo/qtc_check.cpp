@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <variant>
 
 namespace nordvane {
 namespace {
@@ -246,6 +248,147 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
                            std::to_string(c.received) + " received), more than " +
                            std::to_string(kMaxQtcsPerStation));
     }
+    return findings;
+}
+
+std::vector<std::string> own_calls(const std::vector<QSO>& contacts) {
+    std::vector<std::string> calls;
+    std::unordered_set<std::string> seen;
+    for (const QSO& q : contacts) {
+        std::string call = upper_ascii(trim_blanks(q.my_call));
+        if (!call.empty() && seen.insert(call).second) {
+            calls.push_back(std::move(call));
+        }
+    }
+    return calls;
+}
+
+namespace {
+
+std::string_view rule_text(Contest contest) {
+    return contest == Contest::WaeRtty
+               ? "QTCs go only between stations on different continents"
+               : "only stations outside Europe send QTCs, and only to stations in Europe";
+}
+
+std::string no_continent_text(std::string_view call) {
+    return "the country file gives no continent for " + printable(call) +
+           " (unknown to it, or /MM, /AM)";
+}
+
+} // namespace
+
+std::vector<std::string> check_contest_rules(const std::vector<StoredBatch>& stored,
+                                             const ContestRules& rules) {
+    std::vector<std::string> findings;
+    if (rules.contest == Contest::Hell) {
+        return findings;
+    }
+    // The batches with a station; with none there is nothing to check.
+    std::vector<const StoredBatch*> batches;
+    for (const StoredBatch& b : stored) {
+        if (b.batch && b.read_error.empty() &&
+            (b.file.station || batch_file_station(b.file.name))) {
+            batches.push_back(&b);
+        }
+    }
+    std::sort(batches.begin(), batches.end(), [](const StoredBatch* a, const StoredBatch* b) {
+        if (a->file.kind != b->file.kind) {
+            return a->file.kind == BatchKind::Received;
+        }
+        return a->file.name < b->file.name;
+    });
+    if (batches.empty()) {
+        return findings;
+    }
+    const std::string name(contest_display_name(rules.contest));
+    const std::string rule = "the " + name + " rule";
+    const std::string not_checked = "The " + name + " rule was not checked";
+    if (rules.countries == nullptr) {
+        findings.push_back(not_checked + ": " + rules.country_file_error);
+        return findings;
+    }
+    const CountryFile& countries = *rules.countries;
+    const auto continent_of = [&countries](std::string_view call) -> std::optional<Continent> {
+        const std::optional<Country> country = countries.look_up(call);
+        return country ? std::optional<Continent>(country->continent) : std::nullopt;
+    };
+
+    // The own station's continent, when its calls give one.
+    std::optional<Continent> own;
+    std::string own_call;
+    if (rules.own_calls.empty()) {
+        findings.push_back(not_checked +
+                           " for the own station: MixW's log has no contact in the contest "
+                           "window to give the own call");
+    } else {
+        std::vector<std::pair<std::string_view, Continent>> found; // one call per continent
+        std::string_view without;
+        for (const std::string& call : rules.own_calls) {
+            const std::optional<Continent> continent = continent_of(call);
+            if (!continent) {
+                without = without.empty() ? std::string_view(call) : without;
+            } else if (std::none_of(found.begin(), found.end(),
+                                    [&](const auto& f) { return f.second == *continent; })) {
+                found.emplace_back(call, *continent);
+            }
+        }
+        if (!without.empty()) {
+            findings.push_back(not_checked + " for the own station: " + no_continent_text(without));
+        } else if (found.size() > 1) {
+            std::string list;
+            for (const auto& [call, continent] : found) {
+                list += (list.empty() ? "" : ", ") + printable(call) + " " +
+                        std::string(continent_code(continent));
+            }
+            findings.push_back(not_checked +
+                               " for the own station: the own calls of MixW's log lie on "
+                               "different continents (" +
+                               list + ")");
+        } else {
+            own = found.front().second;
+            own_call = found.front().first;
+        }
+    }
+
+    for (const StoredBatch* batch : batches) {
+        const StoredBatch& b = *batch;
+        const std::optional<std::string> station =
+            b.file.station ? b.file.station : batch_file_station(b.file.name);
+        if (!station) {
+            continue;
+        }
+        const std::optional<Continent> other = continent_of(*station);
+        if (!other) {
+            findings.push_back(file_label(b) + ": " + no_continent_text(*station) + ", so " + rule +
+                               " cannot be checked for it");
+            continue;
+        }
+        if (!own) {
+            continue;
+        }
+        const bool sent = b.file.kind == BatchKind::Sent;
+        const std::string_view sending = sent ? std::string_view(own_call) : *station;
+        const std::string_view receiving = sent ? *station : std::string_view(own_call);
+        const QtcRuleVerdict verdict =
+            check_qtc_rule(rules.contest, sent ? own : other, sent ? other : own);
+        if (const auto* forbidden = std::get_if<QtcForbiddenByContinents>(&verdict)) {
+            findings.push_back(file_label(b) + ": QTCs from " + printable(sending) + " (" +
+                               std::string(continent_code(forbidden->sending)) + ") to " +
+                               printable(receiving) + " (" +
+                               std::string(continent_code(forbidden->receiving)) + "), which " +
+                               rule + " forbids: " + std::string(rule_text(rules.contest)));
+        }
+    }
+    return findings;
+}
+
+std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& batches,
+                                              const ContestRules& rules) {
+    std::vector<std::string> findings = check_stored_batches(batches);
+    std::vector<std::string> more = check_contest_rules(batches, rules);
+    findings.insert(findings.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
     return findings;
 }
 

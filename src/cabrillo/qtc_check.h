@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/contest.h"
+#include "common/country_file.h"
+#include "mixw/mixw_log.h"
 #include "store/batch_file.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
@@ -38,6 +41,41 @@ inline constexpr std::size_t kShownFindings = 20;
 //   over all its stored batches, sent and received.
 // In that order; files in the order of their kind and name.
 std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& batches);
+
+// What the check of the contest's rule needs besides the batches.
+struct ContestRules {
+    Contest contest = Contest::Hell;
+    // The country file; null when it could not be loaded, and
+    // country_file_error then says why.
+    const CountryFile* countries = nullptr;
+    std::string country_file_error;
+    // The own calls of MixW's log (see own_calls), the own station's.
+    std::vector<std::string> own_calls;
+};
+
+// The distinct own calls (field 0) of the contacts, blanks around them left
+// off, in capitals, in the order first met; empty calls are left out.
+std::vector<std::string> own_calls(const std::vector<QSO>& contacts);
+
+// What the contest's rule says of the stored batches; nothing for the DARC
+// Hell Contest, where every batch is allowed, nor where no batch names a
+// station. Under a WAE contest:
+// - once, when the rule cannot be checked for the own station: the country
+//   file could not be loaded (then nothing else), MixW's log has no contact
+//   in the contest window, the own calls lie on different continents, or
+//   the country file gives no continent for the own call;
+// - every batch whose station has no continent in the country file (unknown
+//   to it, /MM, /AM);
+// - every batch the rule forbids, naming both stations and their continents:
+//   a sent batch goes from the own station to the batch's station, a
+//   received one from the batch's station to the own station.
+// Files in the order of their kind and name.
+std::vector<std::string> check_contest_rules(const std::vector<StoredBatch>& batches,
+                                             const ContestRules& rules);
+
+// check_stored_batches, then check_contest_rules.
+std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& batches,
+                                              const ContestRules& rules);
 
 // The findings for a message box: a title line, at most `shown` findings one
 // per line, then the number of the others.

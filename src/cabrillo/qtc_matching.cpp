@@ -60,7 +60,8 @@ bool is_placeable_batch(const std::vector<std::string>& batch_lines) {
     return batch_lines.size() >= 2;
 }
 
-std::vector<std::string> qtc_to_cbr(const BatchFile& batch, BatchKind kind, const QSO& q) {
+std::vector<std::string> qtc_to_cbr(const BatchFile& batch, BatchKind kind, const QSO& q,
+                                    Contest contest) {
     std::vector<std::string> result;
     if (!batch.has_group_line()) {
         return result;
@@ -69,7 +70,7 @@ std::vector<std::string> qtc_to_cbr(const BatchFile& batch, BatchKind kind, cons
     const bool received = kind == BatchKind::Received;
     const std::string& receiving = received ? q.my_call : q.call;
     const std::string& sending = received ? q.call : q.my_call;
-    const std::string prefix = contact_prefix(q);
+    const std::string prefix = contact_prefix(q, contest);
     result.reserve(batch.rows.size());
     for (const QtcRow& row : batch.rows) {
         result.push_back(
@@ -312,7 +313,7 @@ std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
         return {};
     }
     Batch& chosen = *candidates[static_cast<std::size_t>(best)];
-    std::vector<std::string> result = qtc_to_cbr(chosen.file, kind, q);
+    std::vector<std::string> result = qtc_to_cbr(chosen.file, kind, q, contest_);
     if (!move_files_) {
         // In thought: its lines are in the log whether it could move or not.
         chosen.placed = true;

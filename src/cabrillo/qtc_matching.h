@@ -31,7 +31,9 @@ int ArrayMinimum(const std::vector<std::int32_t>& values);
 
 // The QTC: lines of a batch placed under contact q: the group from line 2,
 // one line per row (line 4 on) with the row's UTC, call and number.
-std::vector<std::string> qtc_to_cbr(const BatchFile& batch, BatchKind kind, const QSO& q);
+// The lines carry the contest's mode.
+std::vector<std::string> qtc_to_cbr(const BatchFile& batch, BatchKind kind, const QSO& q,
+                                    Contest contest = Contest::Hell);
 // The same from a batch file's lines, or reading the batch file.
 std::vector<std::string> qtc_to_cbr(const std::vector<std::string>& batch_lines, BatchKind kind,
                                     const QSO& q);
@@ -70,6 +72,9 @@ class QtcMatcher {
     // Returns last export's batches (see above) and indexes the kind folders.
     explicit QtcMatcher(bool move_files = true);
     QtcMatcher(const QtcMatcher&) = delete;
+    // The contest whose mode the QTC: lines carry (the Hell contest's HE
+    // until set).
+    void set_contest(Contest contest) { contest_ = contest; }
     QtcMatcher& operator=(const QtcMatcher&) = delete;
 
     // The contacts of the export: their raw log lines, which must outlive the
@@ -155,6 +160,7 @@ class QtcMatcher {
     std::vector<Returned> returned_;
     std::vector<StoredBatch> others_; // files of the kind folders that are no batch
     bool move_files_ = true;
+    Contest contest_ = Contest::Hell;
 };
 
 } // namespace nordvane

@@ -5,6 +5,7 @@
 #include "gui/desktop.h"
 #include "gui/desktop_folder.h"
 #include "gui/message_box.h"
+#include "settings/settings_store.h"
 #include "ui_save_log_dialog.h"
 
 #include <QFileDialog>
@@ -24,7 +25,7 @@ Tsave_log_f::Tsave_log_f(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     }
 
     QStringList lines;
-    for (const std::string& line : cabrillo_header_template()) {
+    for (const std::string& line : cabrillo_header_template(read_contest_setting())) {
         lines << QString::fromStdString(line);
     }
     ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));

@@ -15,6 +15,7 @@
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace nordvane {
@@ -71,6 +73,12 @@ bool show_date(QDateEdit* field, const std::optional<Timestamp>& date, const QSt
     return true;
 }
 
+// The drop-down's entry of a contest.
+int contest_index(Contest contest) {
+    const auto at = std::find(std::begin(kContests), std::end(kContests), contest);
+    return static_cast<int>(at - std::begin(kContests));
+}
+
 const QColor kMarked(255, 200, 200);
 
 // What an unread count, log or title field shows: a blank, the special text
@@ -116,6 +124,11 @@ TSettings::TSettings(QWidget* owner, SettingsSubWindows windows)
                    Qt::WindowCloseButtonHint);
     refuse_control_characters(ui->MixWlog);
     refuse_control_characters(ui->MixWWindowTitle);
+    // The contests in their order, each entry holding its place in kContests.
+    for (std::size_t i = 0; i < std::size(kContests); ++i) {
+        ui->Contest->addItem(QString::fromUtf8(contest_display_name(kContests[i])),
+                             static_cast<int>(i));
+    }
     for (QDateEdit* field : {ui->ContestStartDate, ui->ContestEndDate}) {
         field->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     }
@@ -185,6 +198,10 @@ void TSettings::FormCreate() {
         } else {
             mark_unread(ui->MixWWindowTitle, QStringLiteral("the window title"), kMixWWindowTitle);
         }
+        ui->Contest->setCurrentIndex(contest_index(stored.contest));
+        if (stored.contest_unread) {
+            mark_unconfirmed(ui->Contest, QStringLiteral("contest"));
+        }
         count_qtcs();
         if (!errors.isEmpty()) {
             message_box(errors.join(QLatin1Char('\n')), QStringLiteral("Error"), kMbIconError);
@@ -219,6 +236,8 @@ void TSettings::mark_unconfirmed(QWidget* field, const QString& what) {
         connect(date, &QDateEdit::dateChanged, this, set);
     } else if (auto* time = qobject_cast<QTimeEdit*>(field)) {
         connect(time, &QTimeEdit::timeChanged, this, set);
+    } else if (auto* choice = qobject_cast<QComboBox*>(field)) {
+        connect(choice, &QComboBox::currentIndexChanged, this, set);
     }
 }
 
@@ -291,6 +310,8 @@ void TSettings::btnSaveClick() {
     form.end_time = from_qtime(ui->ContestEndTime->time());
     form.mixw_log = ui->MixWlog->text().toStdString();
     form.window_title = ui->MixWWindowTitle->text().toStdString();
+    form.contest = kContests[static_cast<std::size_t>(
+        std::clamp(ui->Contest->currentData().toInt(), 0, int(std::size(kContests)) - 1))];
     if (const std::optional<SettingsFormError> error = settings_form_error(form)) {
         message_box(text_of(error->message), QStringLiteral("Error"), kMbIconError);
         // The operator types on in the field the check names.

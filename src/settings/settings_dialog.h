@@ -22,7 +22,7 @@ struct SettingsSubWindows {
     std::function<void()> stored_qtcs; // the stored series
 };
 
-// The Settings dialog: the five configuration values, the count of stored
+// The Settings dialog: the six configuration values, the count of stored
 // batches, Reset for a new contest, the Cabrillo export and the About box.
 // Save, Cancel and a confirmed close end the program; the window itself is
 // never closed while the program goes on.

@@ -100,6 +100,16 @@ std::string unread_window_text(const std::string& what, const std::string& name,
            ", as on a first start, until you confirm or change it.";
 }
 
+std::string unread_contest_text(const std::string& stored) {
+    std::string message = "The stored contest";
+    if (!stored.empty()) {
+        message += " " + quoted(stored);
+    }
+    return message + " (" + quoted(kContest) + ") could not be read: it shows " +
+           std::string(contest_display_name(Contest::Hell)) +
+           ", as on a first start, until you confirm or change it.";
+}
+
 LoadedSettings load_settings_form() {
     LoadedSettings out;
     out.qso_count = try_read<std::int32_t>(out, "batch size", kQSOCount,
@@ -113,6 +123,15 @@ LoadedSettings load_settings_form() {
                                          [] { return read_reg_string(kMixWlog); });
     out.window_title = try_read<std::string>(out, "MixW window title", kMixWWindowTitle,
                                              [] { return read_reg_string(kMixWWindowTitle); });
+    const std::optional<std::string> contest =
+        attempt<std::string>([] { return read_reg_string(kContest); });
+    const std::optional<Contest> known =
+        contest ? parse_contest_setting(*contest) : std::optional<Contest>();
+    out.contest = known.value_or(Contest::Hell);
+    out.contest_unread = !known && !(contest && contest->empty());
+    if (out.contest_unread) {
+        out.errors.push_back(unread_contest_text(contest.value_or(std::string())));
+    }
     return out;
 }
 
@@ -144,6 +163,7 @@ void save_settings_form(const SettingsForm& form) {
                      format_date_time_minutes(combine_date_time(form.end_date, form.end_time)));
     write_reg_string(kMixWlog, form.mixw_log);
     write_reg_string(kMixWWindowTitle, form.window_title);
+    write_reg_string(kContest, std::string(cabrillo_contest_name(form.contest)));
 }
 
 std::string stored_qtcs_text() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/contest.h"
 #include "common/timestamp.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 namespace nordvane {
 
-// The five configuration values as the Settings dialog edits them: the
+// The six configuration values as the Settings dialog edits them: the
 // contest window in separate date and time fields.
 struct SettingsForm {
     std::int32_t qso_count = 0;
@@ -19,6 +20,7 @@ struct SettingsForm {
     Timestamp end_time;
     std::string mixw_log;
     std::string window_title;
+    Contest contest = Contest::Hell;
 };
 
 // What the dialog could read of the stored values. A count, log or title
@@ -36,6 +38,12 @@ struct LoadedSettings {
     std::optional<Timestamp> end_time;
     std::optional<std::string> mixw_log;
     std::optional<std::string> window_title;
+    // The stored contest; the Hell contest where there is none (a store
+    // written before the setting existed, or an empty text). A text that
+    // names no contest, or a value of another type, shows the Hell contest
+    // and is marked as unread, like a date.
+    Contest contest = Contest::Hell;
+    bool contest_unread = false;
     bool start_date_unread = false;
     bool start_time_unread = false;
     bool end_date_unread = false;
@@ -59,8 +67,14 @@ std::string unread_window_text(const std::string& what, const std::string& name,
                                const std::string& stored, bool date_unread, bool time_unread,
                                const std::string& shown_text);
 
-// Reads QSOCount, ContestStart, ContestEnd, MixWlog and MixWWindowTitle, in
-// that order, each window text split at blanks into its date and its time.
+// The message for a stored contest that names none of the contests (stored:
+// its text; empty when the value had another type): the dialog shows the
+// Hell contest until the operator confirms or changes it.
+std::string unread_contest_text(const std::string& stored);
+
+// Reads QSOCount, ContestStart, ContestEnd, MixWlog, MixWWindowTitle and
+// Contest, in that order, each window text split at blanks into its date and
+// its time.
 LoadedSettings load_settings_form();
 
 // The fields of the form a refused Save names.
@@ -78,8 +92,9 @@ struct SettingsFormError {
 // empty window title, a negative batch size. nullopt when everything passes.
 std::optional<SettingsFormError> settings_form_error(const SettingsForm& form);
 
-// Writes QSOCount, ContestStart, ContestEnd ("yyyy-mm-dd hh:nn"), MixWlog and
-// MixWWindowTitle, in that order; the texts as typed.
+// Writes QSOCount, ContestStart, ContestEnd ("yyyy-mm-dd hh:nn"), MixWlog,
+// MixWWindowTitle and Contest (its CONTEST: text), in that order; the texts
+// as typed.
 void save_settings_form(const SettingsForm& form);
 
 // "Currently stored QTCs: <R> received, <T> sent", each kind counted in its

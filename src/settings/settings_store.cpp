@@ -3,6 +3,8 @@
 #include "common/error.h"
 #include "common/timestamp.h"
 
+#include <exception>
+
 namespace nordvane {
 
 bool SettingsStore::settings_exist() {
@@ -17,6 +19,7 @@ void SettingsStore::write_default_settings() {
     write_reg_int(kQSOCount, 10);
     write_reg_string(kMixWWindowTitle, "MixW");
     write_reg_string(kMixWlog, "");
+    write_reg_string(kContest, std::string(cabrillo_contest_name(Contest::Hell)));
 }
 
 std::string SettingsStore::read_reg_string(const std::string& name) {
@@ -79,6 +82,15 @@ void write_reg_string(const std::string& name, const std::string& text) {
 }
 void write_reg_int(const std::string& name, std::int32_t value) {
     make_platform_settings_store()->write_reg_int(name, value);
+}
+
+Contest read_contest_setting() {
+    try {
+        return contest_or_hell(read_reg_string(kContest));
+    } catch (const std::exception&) {
+        // A value of another type names no contest either.
+        return Contest::Hell;
+    }
 }
 
 } // namespace nordvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/contest.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,12 +10,14 @@
 
 namespace nordvane {
 
-// Names of the five configuration values.
+// Names of the six configuration values.
 inline constexpr const char* kQSOCount = "QSOCount";
 inline constexpr const char* kContestStart = "ContestStart";
 inline constexpr const char* kContestEnd = "ContestEnd";
 inline constexpr const char* kMixWlog = "MixWlog";
 inline constexpr const char* kMixWWindowTitle = "MixWWindowTitle";
+// The contest, as the text of its Cabrillo CONTEST: line (common/contest.h).
+inline constexpr const char* kContest = "Contest";
 
 // Registry value types, with the Windows numbers.
 enum RegType : std::uint32_t {
@@ -68,5 +72,10 @@ std::string read_reg_string(const std::string& name);
 std::int32_t read_reg_int(const std::string& name);
 void write_reg_string(const std::string& name, const std::string& text);
 void write_reg_int(const std::string& name, std::int32_t value);
+
+// The contest every part of the program works for: the stored Contest value;
+// a store without it, or with a text (or a type) that names none of the
+// contests, is the DARC Hell Contest. Never fails.
+Contest read_contest_setting();
 
 } // namespace nordvane

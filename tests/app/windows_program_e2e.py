@@ -186,6 +186,30 @@ def series_opens(desktop):
     wait_exit(proc, "-series")
 
 
+def wae_check_reads_the_country_file_beside_the_program(env, folder):
+    """Under the WAE, -check reads cty.dat beside nordvane.exe: the build's
+    program has none and fails naming it; a copy of the program beside the
+    packaged cty.dat checks the stored batches, whose station Q1ABC has no
+    continent (N0NVX, the own call, is in North America)."""
+    wine(env, "reg", "add", KEY, "/v", "Contest", "/t", "REG_SZ", "/d", "DARC-WAEDC-CW", "/f")
+    try:
+        missing = wine(env, "cmd", "/c", NORDVANE, "-check")
+        check(missing.returncode == 2 and b"cty.dat" in missing.stderr,
+              "-check without cty.dat: status %d, %r" % (missing.returncode, missing.stderr))
+        program = os.path.join(folder, "program")
+        os.makedirs(program, exist_ok=True)
+        shutil.copy(NORDVANE, os.path.join(program, "nordvane.exe"))
+        shutil.copy("/usr/share/hamradio-files/cty.dat", os.path.join(program, "cty.dat"))
+        found = wine(env, "cmd", "/c", windows_path(os.path.join(program, "nordvane.exe")),
+                     "-check")
+        check(found.returncode == 1 and found.stderr == b"" and
+              found.stdout.count(b"the country file gives no continent for Q1ABC") == 2,
+              "-check beside cty.dat: status %d, %r %r"
+              % (found.returncode, found.stdout, found.stderr))
+    finally:
+        wine(env, "reg", "delete", KEY, "/v", "Contest", "/f")
+
+
 def from_a_command_prompt(env, data, folder):
     """-check, -export, the usage and the version from cmd: messages on the
     console, exit statuses,
@@ -201,6 +225,7 @@ def from_a_command_prompt(env, data, folder):
     check_run = wine(env, "cmd", "/c", NORDVANE, "-check")
     check(check_run.returncode == 0 and check_run.stdout == b"",
           "-check: status %d, %r %r" % (check_run.returncode, check_run.stdout, check_run.stderr))
+    wae_check_reads_the_country_file_beside_the_program(env, folder)
     export_run = wine(env, "cmd", "/c", NORDVANE, "-export", "C:\\contest.cbr")
     check(export_run.returncode == 0,
           "-export: status %d, %r" % (export_run.returncode, export_run.stderr))

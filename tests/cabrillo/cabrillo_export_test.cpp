@@ -7,6 +7,7 @@
 #include "settings/settings_store.h"
 #include "store/batch_file.h"
 #include "store/data_store.h"
+#include "support/raw_settings.h"
 #include "support/temp_env.h"
 
 #include <chrono>
@@ -324,6 +325,86 @@ TEST_F(CabrilloExportTest, fileHeaderQsoAndQtcLinesWithCrLf) {
     EXPECT_EQ(test::slurp(out), expected);
     EXPECT_EQ(test::file_names(folder("received/used")), std::vector<std::string>{"001_Q2XYZ.txt"});
     EXPECT_EQ(test::file_names(folder("sent/used")), std::vector<std::string>{"001_Q2XYZ.txt"});
+}
+
+// The contest set gives every QSO: and QTC: line its mode and the
+// template its CONTEST: line; a header the operator wrote stays as written.
+// The Hell contest's log is the bytes it always was.
+TEST_F(CabrilloExportTest, theLogFollowsTheContest) {
+    const struct {
+        const char* stored; // the Contest value; nullptr: none
+        const char* mode;
+        const char* contest_line;
+    } cases[] = {
+        {nullptr, "HE", "CONTEST: DARC Hell Contest"},
+        {"DARC Hell Contest", "HE", "CONTEST: DARC Hell Contest"},
+        {"DARC-WAEDC-CW", "CW", "CONTEST: DARC-WAEDC-CW"},
+        {"DARC-WAEDC-SSB", "PH", "CONTEST: DARC-WAEDC-SSB"},
+        {"DARC-WAEDC-RTTY", "RY", "CONTEST: DARC-WAEDC-RTTY"},
+        {"WAE DX RTTY", "HE", "CONTEST: DARC Hell Contest"},
+    };
+    const std::string hell =
+        "QSO:  3581 HE 2025-06-14 1200          Q9ME 599    007         Q2XYZ 589    007 0\r\n"
+        "QTC:  3581 HE 2025-06-14 1200          Q9ME   3/10             Q2XYZ 1150          Q5AA  "
+        "123\r\n"
+        "QTC:  3581 HE 2025-06-14 1200         Q2XYZ    1/1              Q9ME 1140          Q6CC  "
+        " 77\r\n"
+        "END-OF-LOG:\r\n";
+    const fs::path header = env.root() / "header.txt";
+    test::spit(header, "START-OF-LOG: 3.0\r\nCONTEST: MY OWN\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        if (c.stored) {
+            write_reg_string(kContest, c.stored);
+        } else {
+            env.configure(from_path(log), "2025-06-01 00:00", "2025-06-30 23:59");
+            test::put_raw_setting(kContest, {kRegSz, ""});
+        }
+        const std::string body = replace_all(hell, " HE ", " " + std::string(c.mode) + " ");
+        const auto lay_out = [&] {
+            for (const char* sub : {"sent", "received"}) {
+                fs::remove_all(folder(sub));
+                fs::create_directories(folder(sub) / "used");
+            }
+            write_log({test::mixw_contact("Q2XYZ", june(14, 12, 0), "3580500", "007", "Q9ME")});
+            test::write_batch(folder("received/001_Q2XYZ.txt"),
+                              {"QTC from Q2XYZ", "QTC 3/10", "", "1150-Q5AA-123"}, june(14, 12, 3));
+            test::write_batch(folder("sent/001_Q2XYZ.txt"),
+                              {"QTC for Q2XYZ", "QTC 1/1 1/1", "", "1140-Q6CC-77"},
+                              june(14, 12, 4));
+        };
+
+        // Save CBR's lines, under the header the dialog gives.
+        lay_out();
+        run({"CALLSIGN: Q9ME"});
+        EXPECT_EQ(test::slurp(out), "CALLSIGN: Q9ME\r\n" + body);
+
+        // -export without a header: the template names the contest.
+        lay_out();
+        std::ostringstream out_text;
+        std::ostringstream err_text;
+        ASSERT_EQ(run_export_command({"-export", from_path(out)}, out_text, err_text), 0)
+            << err_text.str();
+        std::string expected;
+        for (std::string line : cabrillo_header_template()) {
+            expected +=
+                (line.starts_with("CONTEST: ") ? std::string(c.contest_line) : line) + "\r\n";
+        }
+        EXPECT_EQ(test::slurp(out), expected + body);
+
+        // -export with a HEADER_FILE: its CONTEST: line as written.
+        lay_out();
+        ASSERT_EQ(
+            run_export_command({"-export", from_path(out), from_path(header)}, out_text, err_text),
+            0);
+        EXPECT_EQ(test::slurp(out), "START-OF-LOG: 3.0\r\nCONTEST: MY OWN\r\n" + body);
+    }
+    // The rows of the setting give each its template.
+    for (const Contest contest : kContests) {
+        EXPECT_EQ(cabrillo_header_template(contest)[2],
+                  "CONTEST: " + std::string(cabrillo_contest_name(contest)));
+    }
+    EXPECT_EQ(cabrillo_header_template(), cabrillo_header_template(Contest::Hell));
 }
 
 TEST_F(CabrilloExportTest, emptyLogAndEmptyHeader) {

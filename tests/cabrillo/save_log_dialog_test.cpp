@@ -3,6 +3,7 @@
 #include "cabrillo/save_log_dialog.h"
 #include "common/text_file.h"
 #include "gui/message_box.h"
+#include "settings/settings_store.h"
 #include "store/data_store.h"
 #include "support/gui_test_support.h"
 #include "support/temp_env.h"
@@ -89,6 +90,27 @@ class SaveLogDialogTest : public QObject {
         QCOMPARE(lines[0], QStringLiteral("START-OF-LOG: 3.0"));
         QCOMPARE(lines[3], QStringLiteral("CALLSIGN: "));
         QCOMPARE(lines[17], QStringLiteral("SOAPBOX: "));
+        QCOMPARE(lines[2], QStringLiteral("CONTEST: DARC Hell Contest"));
+    }
+
+    // The template names the contest set; the header as the operator left
+    // it is written, and every line has the contest's mode.
+    void templateAndModeFollowTheContest() {
+        write_reg_string(kContest, "DARC-WAEDC-RTTY");
+        test::ScriptedDesktop& boxes = *boxes_;
+        answer(out);
+        Tsave_log_f dialog(nullptr);
+        dialog.show();
+        const QStringList lines = memo(dialog)->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines[2], QStringLiteral("CONTEST: DARC-WAEDC-RTTY"));
+        memo(dialog)->setPlainText(QStringLiteral("START-OF-LOG: 3.0\nCONTEST: DARC Hell Contest"));
+        press_save(dialog);
+        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        const std::vector<std::string> written = read_lines(from_path(out));
+        QCOMPARE(written.size(), std::size_t{5});
+        QCOMPARE(written[1], std::string("CONTEST: DARC Hell Contest"));
+        QCOMPARE(written[2].substr(0, 14), std::string("QSO: 14025 RY "));
+        QCOMPARE(written[3].substr(0, 14), std::string("QTC: 14025 RY "));
     }
 
     void fileDialogQuestion() {

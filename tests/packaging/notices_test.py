@@ -58,6 +58,13 @@ COMPILED_IN = [
 ]
 # Files Qt's resources (qrc_*.obj) carry, by the name rcc stores them under.
 RESOURCES = [("sRGB colour profile", "sRGB2014.icc")]
+# Files shipped beside nordvane.exe under a licence of their own: the
+# notices' title, its licence and words its notice must hold (the copyright
+# and the licence's grant, as Debian's copyright file of the package has them).
+BESIDE = [("Country Files' cty.dat", "MIT",
+           ["Copyright (C) 1994- Jim Reisert AD1C",
+            "Permission is hereby granted, free of charge, to any person obtaining a copy",
+            "The above copyright notice and this permission notice shall be included in all"])]
 
 # Data files shipped beside nordvane.exe (packaging/windows/package.sh): the
 # file, and the release its notice's title must name, read from the file.
@@ -162,6 +169,20 @@ def main():
         own = [t for t in titles if t.startswith(name + ",")]
         result(release is not None and any(t.endswith(" " + release) for t in own),
                "%s: the shipped file is release %s, its notices are %s" % (name, release, own))
+    for title, licence, words in BESIDE:
+        at = [i for i in range(1, len(lines)) if lines[i - 1] == title
+              and lines[i] == "Licence: " + licence]
+        text = "\n".join(lines[at[0]:]) if at else ""
+        parts = text.split("\n" + "=" * 72 + "\n")
+        text = parts[1] if len(parts) > 1 else ""
+        missing = [w for w in words if w not in text]
+        result(bool(at) and not missing, "%s: %s" % (title, (
+            "its notice (%s) is there" % licence) if at and not missing else
+            "no notice titled so with Licence: %s" % licence if not at else
+            "its notice lacks: %s" % "; ".join(missing)))
+        result(any(line.strip().startswith(title) and line.strip().endswith("(%s)" % licence)
+                   for line in lines[:at[0] if at else len(lines)]),
+               "%s: listed in the contents" % title)
     print("%(passed)d passed, %(failed)d failed" % counts)
     sys.exit(1 if counts["failed"] else 0)
 

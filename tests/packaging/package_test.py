@@ -161,6 +161,8 @@ def control_agrees_with_changelog_and_binary():
     depends = [d.split()[0] for d in fields.get("Depends", "").split(",") if d.strip()]
     for library in ("libc6", "libstdc++6", "libqt6widgets6", "libx11-6", "libxtst6"):
         check(library in depends, "Depends lacks %s: %s" % (library, fields.get("Depends")))
+    # The country file the program reads, /usr/share/hamradio-files/cty.dat.
+    check("hamradio-files" in depends, "Depends lacks hamradio-files: %s" % fields.get("Depends"))
 
 
 def no_settings(s):

@@ -35,10 +35,12 @@ if not setup_name or not zip_name or setup_name.group(1) != zip_name.group(1):
 VERSION = setup_name.group(1)
 
 PROJECT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-SHIPPED = ["nordvane.exe", "README.txt", "COPYING.txt", "THIRD-PARTY-NOTICES.txt", "MASTER.SCP"]
-# The Super Check Partial list shipped beside the program, as Debian's
-# hamradio-files has it.
+SHIPPED = ["nordvane.exe", "README.txt", "COPYING.txt", "THIRD-PARTY-NOTICES.txt", "MASTER.SCP",
+           "cty.dat"]
+# The Super Check Partial list and the country file shipped beside the
+# program, as Debian's hamradio-files has them.
 PACKAGED_MASTER_SCP = "/usr/share/hamradio-files/MASTER.SCP"
+PACKAGED_CTY_DAT = "/usr/share/hamradio-files/cty.dat"
 INSTALL_DIR = "C:\\Program Files\\Nordvane"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nordvane"
 SETTINGS_KEY = "HKCU\\Software\\Kavrel\\Nordvane"
@@ -126,7 +128,7 @@ def shortcut_target(path):
     return target, strings[3]
 
 
-def configure():
+def configure(contest="DARC Hell Contest"):
     """The settings an operator's first Save in the Settings window leaves,
     with an empty MixW log: the store is empty, so -check finds nothing."""
     log = unix_path("C:\\MixW\\empty.log")
@@ -136,16 +138,21 @@ def configure():
                               ("ContestStart", "REG_SZ", "2025-06-14 00:00"),
                               ("ContestEnd", "REG_SZ", "2025-06-15 23:59"),
                               ("MixWWindowTitle", "REG_SZ", "MixW"),
-                              ("MixWlog", "REG_SZ", "C:\\MixW\\empty.log")):
+                              ("MixWlog", "REG_SZ", "C:\\MixW\\empty.log"),
+                              ("Contest", "REG_SZ", contest)):
         wine("reg", "add", SETTINGS_KEY, "/v", name, "/t", kind, "/d", value, "/f")
 
 
 def program_check(exe_windows_path):
+    # Under the WAE the check loads the country file beside the program, and
+    # fails (2) without it.
+    for contest in ("DARC Hell Contest", "DARC-WAEDC-RTTY"):
+        configure(contest)
+        out = wine(exe_windows_path, "-check", check_exit=False)
+        check(out.returncode == 0, "%s -check (%s) exited with %d on an empty store: %s %s"
+              % (exe_windows_path, contest, out.returncode, out.stdout.decode(errors="replace"),
+                 out.stderr.decode(errors="replace")))
     configure()
-    out = wine(exe_windows_path, "-check", check_exit=False)
-    check(out.returncode == 0, "%s -check exited with %d on an empty store: %s %s"
-          % (exe_windows_path, out.returncode, out.stdout.decode(errors="replace"),
-             out.stderr.decode(errors="replace")))
 
 
 def check_installed_files():
@@ -180,6 +187,8 @@ def portable_zip_runs_where_unpacked():
               "the zip's %s is not %s with Windows' line ends" % (name, source))
     check(read(os.path.join(ZIP_DIR, "MASTER.SCP")) == read(PACKAGED_MASTER_SCP),
           "the zip's MASTER.SCP is not %s" % PACKAGED_MASTER_SCP)
+    check(read(os.path.join(ZIP_DIR, "cty.dat")) == read(PACKAGED_CTY_DAT),
+          "the zip's cty.dat is not %s" % PACKAGED_CTY_DAT)
     program_check(os.path.join(ZIP_DIR, "nordvane.exe"))
 
 

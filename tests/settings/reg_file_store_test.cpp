@@ -27,7 +27,8 @@ TEST_F(RegFileStoreTest, defaultsAreWrittenInRegSyntax) {
               "\"ContestEnd\"=\"2025-12-31 23:59\"\r\n"
               "\"QSOCount\"=dword:0000000a\r\n"
               "\"MixWWindowTitle\"=\"MixW\"\r\n"
-              "\"MixWlog\"=\"\"\r\n\r\n");
+              "\"MixWlog\"=\"\"\r\n"
+              "\"Contest\"=\"DARC Hell Contest\"\r\n\r\n");
 }
 
 TEST_F(RegFileStoreTest, editedFileWithHexFormsAndContinuationLines) {

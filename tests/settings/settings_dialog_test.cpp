@@ -14,6 +14,7 @@
 #include "support/temp_env.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
@@ -129,10 +130,11 @@ class SettingsDialogTest : public QObject {
             QCOMPARE(field<QDateEdit>(dialog, name)->displayFormat(), QStringLiteral("yyyy-MM-dd"));
         }
         // Top to bottom, left to right, as the fields stand.
-        const QStringList order = {
-            "ContestStartDate", "ContestStartTime", "ContestEndDate", "ContestEndTime", "MixWlog",
-            "BrowseMixWlog",    "MixWWindowTitle",  "QSOCount",       "btnSaveCBR",     "btnSeries",
-            "btnReset",         "btnAbout",         "btnSave",        "btnCancel"};
+        const QStringList order = {"ContestStartDate", "ContestStartTime", "ContestEndDate",
+                                   "ContestEndTime",   "Contest",          "MixWlog",
+                                   "BrowseMixWlog",    "MixWWindowTitle",  "QSOCount",
+                                   "btnSaveCBR",       "btnSeries",        "btnReset",
+                                   "btnAbout",         "btnSave",          "btnCancel"};
         QStringList chain;
         QWidget* w = field<QWidget>(dialog, "ContestStartDate");
         do {
@@ -222,7 +224,7 @@ class SettingsDialogTest : public QObject {
     }
 
     // The stored window uses ":" even where the locale writes times with ".".
-    void saveWritesExactlyTheFiveValuesAndEndsTheProgram() {
+    void saveWritesExactlyTheSixValuesAndEndsTheProgram() {
         const QLocale previous;
         QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
         test::ScriptedDesktop boxes;
@@ -236,12 +238,14 @@ class SettingsDialogTest : public QObject {
             field<QLineEdit>(dialog, "MixWlog")->setText(text(log) + " ");
             test::spit(env->root() / "contest.log ", "");
             field<QLineEdit>(dialog, "MixWWindowTitle")->setText(QStringLiteral("MixW - Q1ABC"));
+            field<QComboBox>(dialog, "Contest")->setCurrentIndex(3);
             click(dialog, "btnSave");
         }
         QLocale::setDefault(previous);
         QVERIFY(boxes.shown().empty());
         QVERIFY(app_end_requested());
-        QCOMPARE(test::setting_names().size(), std::size_t(5));
+        QCOMPARE(test::setting_names().size(), std::size_t(6));
+        QCOMPARE(read_reg_string(kContest), std::string("DARC-WAEDC-RTTY"));
         QCOMPARE(read_reg_int(kQSOCount), 0);
         QCOMPARE(read_reg_string(kContestStart), std::string("2025-03-07 09:05"));
         QCOMPARE(read_reg_string(kContestEnd), std::string("2025-03-08 21:00"));
@@ -568,6 +572,126 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(QString::fromStdString(read_reg_string(name)), written);
     }
 
+    // The drop-down lists the four contests, the Hell contest first, and
+    // shows the stored one; Save writes the one chosen and nothing else
+    // changes.
+    void contestDropDownShowsTheStoredContestAndSavesTheChoice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");  // the entry shown
+        QTest::addColumn<int>("chosen"); // the entry the operator chooses
+        QTest::addColumn<QString>("written");
+        QTest::newRow("Hell, left") << "DARC Hell Contest" << 0 << 0 << "DARC Hell Contest";
+        QTest::newRow("Hell to CW") << "DARC Hell Contest" << 0 << 1 << "DARC-WAEDC-CW";
+        QTest::newRow("SSB, left") << "DARC-WAEDC-SSB" << 2 << 2 << "DARC-WAEDC-SSB";
+        QTest::newRow("RTTY to Hell") << "DARC-WAEDC-RTTY" << 3 << 0 << "DARC Hell Contest";
+    }
+    void contestDropDownShowsTheStoredContestAndSavesTheChoice() {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        QFETCH(int, chosen);
+        QFETCH(QString, written);
+        write_reg_string(kContest, stored.toStdString());
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
+        QVERIFY(boxes.shown().empty());
+        auto* contest = field<QComboBox>(dialog, "Contest");
+        QStringList entries;
+        for (int i = 0; i < contest->count(); ++i) {
+            entries << contest->itemText(i);
+        }
+        QCOMPARE(entries,
+                 (QStringList{"DARC Hell Contest", "WAE DX CW", "WAE DX SSB", "WAE DX RTTY"}));
+        QCOMPARE(contest->currentIndex(), shown);
+        QVERIFY(!contest->property("unconfirmed").toBool());
+        // Its label names it with its own Alt key.
+        const auto* label = field<QLabel>(dialog, "LabelContest");
+        QCOMPARE(label->text(), QStringLiteral("C&ontest:"));
+        QCOMPARE(label->buddy(), contest);
+        contest->setCurrentIndex(chosen);
+        click(dialog, "btnSave");
+        QVERIFY(boxes.shown().empty());
+        QVERIFY(app_end_requested());
+        QCOMPARE(QString::fromStdString(read_reg_string(kContest)), written);
+        QCOMPARE(read_reg_int(kQSOCount), 7);
+        QCOMPARE(read_reg_string(kMixWWindowTitle), std::string("MixW 4"));
+    }
+
+    // A stored contest that names none of the four shows the Hell contest,
+    // marked, and the start-up box names the text; Save asks, and writes the
+    // entry shown: the Hell contest confirmed, or the one the operator chose.
+    void unreadableContestIsNamedAndSavedAsShown_data() {
+        QTest::addColumn<QString>("stored"); // "int:N" or the text
+        QTest::addColumn<QString>("named");  // the text the box names, or ""
+        QTest::addColumn<int>("chosen");     // the entry chosen, or -1
+        QTest::addColumn<QString>("written");
+        QTest::newRow("unknown text, confirmed") << "CQ-WW-RTTY"
+                                                 << "\"CQ-WW-RTTY\"" << -1 << "DARC Hell Contest";
+        QTest::newRow("display name, changed") << "WAE DX CW"
+                                               << "\"WAE DX CW\"" << 1 << "DARC-WAEDC-CW";
+        QTest::newRow("not a text, confirmed") << "int:2"
+                                               << "" << -1 << "DARC Hell Contest";
+    }
+    void unreadableContestIsNamedAndSavedAsShown() {
+        QFETCH(QString, stored);
+        QFETCH(QString, named);
+        QFETCH(int, chosen);
+        QFETCH(QString, written);
+        if (stored.startsWith("int:")) {
+            write_reg_int(kContest, stored.mid(4).toInt());
+        } else {
+            write_reg_string(kContest, stored.toStdString());
+        }
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
+        dialog.show();
+        QCOMPARE(boxes.shown().size(), std::size_t(1));
+        const QString box = boxes.shown()[0].text;
+        QCOMPARE(box, QStringLiteral("The stored contest %1(\"Contest\") could not be read: it "
+                                     "shows DARC Hell Contest, as on a first start, until you "
+                                     "confirm or change it.")
+                          .arg(named.isEmpty() ? QString() : named + ' '));
+        auto* contest = field<QComboBox>(dialog, "Contest");
+        QCOMPARE(contest->currentText(), QStringLiteral("DARC Hell Contest"));
+        QVERIFY(contest->property("unconfirmed").toBool());
+        QCOMPARE(field<QGroupBox>(dialog, "GroupBox1")->title(),
+                 QStringLiteral("Contest - marked values could not be read: check them"));
+        const std::string before = settings_bytes();
+
+        // Save asks; No (the default) writes nothing and goes to the field.
+        click(dialog, "btnSave");
+        QCOMPARE(boxes.shown().size(), std::size_t(2));
+        QCOMPARE(boxes.shown()[1].text,
+                 QStringLiteral("The stored contest could not be read; the marked fields show "
+                                "the values of a first start.\n\nSave them as shown?"));
+        QCOMPARE(settings_bytes(), before);
+        QVERIFY(!app_end_requested());
+        QCOMPARE(dialog.focusWidget(), contest);
+
+        boxes.clear();
+        if (chosen >= 0) {
+            contest->setCurrentIndex(chosen);
+            QVERIFY(!contest->property("unconfirmed").toBool());
+        } else {
+            boxes.answer(kIdYes);
+        }
+        click(dialog, "btnSave");
+        QCOMPARE(boxes.shown().size(), std::size_t(chosen >= 0 ? 0 : 1));
+        QVERIFY(app_end_requested());
+        QCOMPARE(QString::fromStdString(read_reg_string(kContest)), written);
+    }
+
+    // Reset, for a new contest, leaves the contest alone.
+    void resetLeavesTheContestAlone() {
+        write_reg_string(kContest, "DARC-WAEDC-CW");
+        test::ScriptedDesktop boxes;
+        TSettings dialog(nullptr, settings_sub_windows());
+        boxes.answer(kIdYes);
+        click(dialog, "btnReset");
+        QCOMPARE(boxes.shown().size(), std::size_t(2));
+        QCOMPARE(read_reg_string(kContest), std::string("DARC-WAEDC-CW"));
+        QCOMPARE(field<QComboBox>(dialog, "Contest")->currentIndex(), 1);
+    }
+
     // Every label and button has its own Alt key; Enter saves, Escape asks
     // (No by default) before leaving.
     void keysRunTheDialog_data() {
@@ -590,6 +714,9 @@ class SettingsDialogTest : public QObject {
         QTest::newRow("Alt+W title") << int(Qt::Key_W) << alt << "MixWWindowTitle"
                                      << ""
                                      << "";
+        QTest::newRow("Alt+O contest") << int(Qt::Key_O) << alt << "Contest"
+                                       << ""
+                                       << "";
         QTest::newRow("Alt+G batch size") << int(Qt::Key_G) << alt << "QSOCount"
                                           << ""
                                           << "";

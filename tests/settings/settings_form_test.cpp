@@ -48,6 +48,55 @@ TEST_F(SettingsFormTest, loadReadsTheFiveValues) {
     EXPECT_EQ(s.window_title, "MixW 4");
 }
 
+// The stored contest: one of the four texts; none (a store of the version
+// before the setting, or an empty text) is the Hell contest without a word;
+// any other text, or another type, is the Hell contest named as unread.
+TEST_F(SettingsFormTest, loadReadsTheContestAndNamesAnUnknownText) {
+    const struct {
+        std::optional<RegValue> stored; // nothing: no Contest value
+        Contest contest;
+        bool unread;
+        std::string error;
+    } cases[] = {
+        {RegValue{kRegSz, "DARC-WAEDC-CW"}, Contest::WaeCw, false, ""},
+        {RegValue{kRegSz, "DARC-WAEDC-SSB"}, Contest::WaeSsb, false, ""},
+        {RegValue{kRegSz, "DARC-WAEDC-RTTY"}, Contest::WaeRtty, false, ""},
+        {RegValue{kRegSz, "DARC Hell Contest"}, Contest::Hell, false, ""},
+        {std::nullopt, Contest::Hell, false, ""},
+        {RegValue{kRegSz, ""}, Contest::Hell, false, ""},
+        {RegValue{kRegSz, "WAE DX CW"}, Contest::Hell, true,
+         "The stored contest \"WAE DX CW\" (\"Contest\") could not be read: it shows DARC Hell "
+         "Contest, as on a first start, until you confirm or change it."},
+        {RegValue{kRegSz, "CQ-WW-RTTY\t"}, Contest::Hell, true,
+         "The stored contest \"CQ-WW-RTTY\\x09\" (\"Contest\") could not be read: it shows DARC "
+         "Hell Contest, as on a first start, until you confirm or change it."},
+        {RegValue{kRegDword, std::string("\x01\0\0\0", 4)}, Contest::Hell, true,
+         "The stored contest (\"Contest\") could not be read: it shows DARC Hell Contest, as on "
+         "a first start, until you confirm or change it."},
+    };
+    for (const auto& c : cases) {
+        // The five other values only, as the version before the setting
+        // wrote them.
+        test::remove_settings_key();
+        test::put_raw_setting(kQSOCount, {kRegDword, std::string("\x07\0\0\0", 4)});
+        test::put_raw_setting(kContestStart, {kRegSz, "2025-06-14 18:00"});
+        test::put_raw_setting(kContestEnd, {kRegSz, "2025-06-16 06:05"});
+        test::put_raw_setting(kMixWlog, {kRegSz, log()});
+        test::put_raw_setting(kMixWWindowTitle, {kRegSz, "MixW"});
+        if (c.stored) {
+            test::put_raw_setting(kContest, *c.stored);
+        }
+        const LoadedSettings s = load_settings_form();
+        const std::string what = c.stored ? c.stored->data : "(none)";
+        EXPECT_EQ(s.contest, c.contest) << what;
+        EXPECT_EQ(s.contest_unread, c.unread) << what;
+        EXPECT_EQ(s.errors,
+                  c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
+            << what;
+        EXPECT_EQ(s.window_title, "MixW") << what;
+    }
+}
+
 // A count, log or title that cannot be read leaves its field empty; a
 // contest date or time that cannot be read gets the first start's value,
 // marked. Each unreadable value is named once, in plain words, without the
@@ -161,7 +210,7 @@ TEST_F(SettingsFormTest, checksRunInOrderAndTheFirstFailureNamesItsField) {
     }
 }
 
-TEST_F(SettingsFormTest, saveWritesExactlyTheFiveValuesWithMinutesOnly) {
+TEST_F(SettingsFormTest, saveWritesExactlyTheSixValuesWithMinutesOnly) {
     env.configure("old.log", "2024-01-01 00:00", "2024-12-31 23:59", 10, "old");
     SettingsForm form;
     form.qso_count = 0;
@@ -171,9 +220,11 @@ TEST_F(SettingsFormTest, saveWritesExactlyTheFiveValuesWithMinutesOnly) {
     form.end_time = clock(9, 5);
     form.mixw_log = " C:\\MixW\\contest.log ";
     form.window_title = " ";
+    form.contest = Contest::WaeSsb;
     save_settings_form(form);
 
-    ASSERT_EQ(test::setting_names().size(), 5u);
+    ASSERT_EQ(test::setting_names().size(), 6u);
+    EXPECT_EQ(read_reg_string(kContest), "DARC-WAEDC-SSB");
     EXPECT_EQ(read_reg_int(kQSOCount), 0);
     EXPECT_EQ(read_reg_string(kContestStart), "2025-06-14 18:00");
     EXPECT_EQ(read_reg_string(kContestEnd), "2025-06-15 09:05");

@@ -39,6 +39,40 @@ TEST_F(SettingsStoreTest, defaultsFollowTheClocksYear) {
     EXPECT_EQ(read_reg_int(kQSOCount), 10);
     EXPECT_EQ(read_reg_string(kMixWWindowTitle), "MixW");
     EXPECT_EQ(read_reg_string(kMixWlog), "");
+    EXPECT_EQ(read_reg_string(kContest), "DARC Hell Contest");
+    EXPECT_EQ(read_contest_setting(), Contest::Hell);
+}
+
+// The contest as everyone reads it: the four texts of the CONTEST: line,
+// exactly; anything else, a missing value or one of another type, is the
+// Hell contest.
+TEST_F(SettingsStoreTest, contestSettingReadsTheFourTextsAndElseTheHellContest) {
+    EXPECT_EQ(read_contest_setting(), Contest::Hell) << "no key at all";
+    write_default_settings();
+    const struct {
+        RegValue stored;
+        Contest contest;
+    } cases[] = {
+        {{kRegSz, "DARC Hell Contest"}, Contest::Hell},
+        {{kRegSz, "DARC-WAEDC-CW"}, Contest::WaeCw},
+        {{kRegSz, "DARC-WAEDC-SSB"}, Contest::WaeSsb},
+        {{kRegSz, "DARC-WAEDC-RTTY"}, Contest::WaeRtty},
+        {{kRegExpandSz, "DARC-WAEDC-RTTY"}, Contest::WaeRtty},
+        {{kRegSz, "darc-waedc-rtty"}, Contest::Hell},
+        {{kRegSz, "DARC-WAEDC-RTTY "}, Contest::Hell},
+        {{kRegSz, "WAE DX RTTY"}, Contest::Hell},
+        {{kRegSz, ""}, Contest::Hell},
+        {{kRegDword, std::string("\x02\0\0\0", 4)}, Contest::Hell},
+        {{kRegBinary, "DARC-WAEDC-CW"}, Contest::Hell},
+    };
+    for (const auto& c : cases) {
+        test::put_raw_setting(kContest, c.stored);
+        EXPECT_EQ(read_contest_setting(), c.contest) << c.stored.data;
+    }
+    for (const Contest contest : kContests) {
+        write_reg_string(kContest, std::string(cabrillo_contest_name(contest)));
+        EXPECT_EQ(read_contest_setting(), contest);
+    }
 }
 
 TEST_F(SettingsStoreTest, typesDecideWhatReadsBack) {
