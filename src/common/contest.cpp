@@ -1,6 +1,10 @@
 #include "common/contest.h"
 
+#include "common/strings.h"
+
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace nordvane {
 
@@ -24,6 +28,20 @@ static_assert(std::size(kNames) == std::size(kContests));
 
 const ContestNames& names(Contest contest) {
     return kNames[static_cast<std::size_t>(contest)];
+}
+
+std::string_view rule_text(Contest contest) {
+    return contest == Contest::WaeRtty
+               ? "QTCs go only between stations on different continents"
+               : "only stations outside Europe send QTCs, and only to stations in Europe";
+}
+
+std::string call_text(std::string_view call) {
+    const std::size_t first = call.find_first_not_of(" \t");
+    const std::size_t last = call.find_last_not_of(" \t");
+    return printable(upper_ascii(first == std::string_view::npos
+                                     ? std::string_view()
+                                     : call.substr(first, last - first + 1)));
 }
 
 } // namespace
@@ -68,6 +86,79 @@ QtcRuleVerdict check_qtc_rule(Contest contest, std::optional<Continent> sending,
         return QtcAllowed{};
     }
     return QtcForbiddenByContinents{*sending, *receiving};
+}
+
+std::optional<std::string> contest_rule_doubt(const ContestStations& stations,
+                                              std::string_view partner, QtcDirection direction) {
+    const Contest contest = stations.contest;
+    if (contest == Contest::Hell) {
+        return std::nullopt;
+    }
+    const std::string rule = "the " + std::string(contest_display_name(contest)) + " rule";
+    const std::string unchecked = ", so " + rule + " cannot be checked for this batch.";
+    if (stations.countries == nullptr) {
+        return stations.country_file_error + unchecked;
+    }
+    if (!stations.own_calls_error.empty()) {
+        return "The own call is unknown (" + stations.own_calls_error + ")" + unchecked;
+    }
+    if (stations.own_calls.empty()) {
+        return "MixW's log has no contact in the contest window to give the own call" + unchecked;
+    }
+    const CountryFile& countries = *stations.countries;
+    const auto continent_of = [&countries](std::string_view call) -> std::optional<Continent> {
+        const std::optional<Country> country = countries.look_up(call);
+        return country ? std::optional<Continent>(country->continent) : std::nullopt;
+    };
+
+    // The own station: one continent for all its calls, named by the first.
+    std::vector<std::pair<std::string_view, Continent>> found; // one call per continent
+    std::string_view without;
+    for (const std::string& call : stations.own_calls) {
+        const std::optional<Continent> continent = continent_of(call);
+        if (!continent) {
+            without = without.empty() ? std::string_view(call) : without;
+        } else if (std::none_of(found.begin(), found.end(),
+                                [&](const auto& f) { return f.second == *continent; })) {
+            found.emplace_back(call, *continent);
+        }
+    }
+    if (without.empty() && found.size() > 1) {
+        std::string list;
+        for (const auto& [call, continent] : found) {
+            list += (list.empty() ? "" : ", ") + call_text(call) + " " +
+                    std::string(continent_code(continent));
+        }
+        return "The own calls of MixW's log lie on different continents (" + list + ")" + unchecked;
+    }
+    const std::string other = call_text(partner);
+    const std::optional<Continent> others = continent_of(partner);
+    if (!without.empty() || !others) {
+        std::string calls;
+        if (!without.empty()) {
+            calls = "the own call " + call_text(without);
+        }
+        if (!others) {
+            calls += (calls.empty() ? "" : " and for ") + other;
+        }
+        return "The country file gives no continent for " + calls +
+               " (unknown to it, or /MM, /AM)" + unchecked;
+    }
+    const std::string own = call_text(found.front().first);
+    const Continent owns = found.front().second;
+    const bool sent = direction == QtcDirection::Sent;
+    const QtcRuleVerdict verdict =
+        check_qtc_rule(contest, sent ? owns : *others, sent ? *others : owns);
+    const auto* forbidden = std::get_if<QtcForbiddenByContinents>(&verdict);
+    if (forbidden == nullptr) {
+        return std::nullopt;
+    }
+    std::string text = "The " + rule.substr(4) + " forbids QTCs from " + (sent ? own : other) +
+                       " (" + std::string(continent_code(forbidden->sending)) + ") to " +
+                       (sent ? other : own) + " (" +
+                       std::string(continent_code(forbidden->receiving)) +
+                       "): " + std::string(rule_text(contest)) + ".";
+    return text;
 }
 
 } // namespace nordvane

@@ -3,8 +3,10 @@
 #include "common/country_file.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace nordvane {
 
@@ -62,5 +64,35 @@ using QtcRuleVerdict = std::variant<QtcAllowed, QtcForbiddenByContinents, QtcCon
 // ways) the QTCs sent and received between the two count together.
 QtcRuleVerdict check_qtc_rule(Contest contest, std::optional<Continent> sending,
                               std::optional<Continent> receiving);
+
+// Which way a batch goes: a sent batch from the own station to the partner,
+// a received one from the partner to the own station.
+enum class QtcDirection { Sent, Received };
+
+// What the contest's rule needs to know of the own station.
+struct ContestStations {
+    Contest contest = Contest::Hell;
+    // The country file; null when it could not be loaded, and
+    // country_file_error then names the file and the reason.
+    const CountryFile* countries = nullptr;
+    std::string country_file_error;
+    // The own calls of MixW's log (field 0 of the contacts in the contest
+    // window), distinct, in capitals; own_calls_error says why they could
+    // not be read, when they could not.
+    std::vector<std::string> own_calls;
+    std::string own_calls_error;
+};
+
+// Why the operator is asked before a batch goes between the own station and
+// the partner, in one sentence, or nothing when the contest's rule allows it:
+//  - the DARC Hell Contest asks nothing;
+//  - under a WAE contest: the country file could not be loaded, the own
+//    calls could not be read, there is no own call, the own calls lie on
+//    different continents, the country file gives no continent for the own
+//    call or the partner's (unknown to it, /MM, /AM), or the rule forbids
+//    the batch between their continents (both named, with the contest).
+// Send, Receive and Stored QTCs add their question to it.
+std::optional<std::string> contest_rule_doubt(const ContestStations& stations,
+                                              std::string_view partner, QtcDirection direction);
 
 } // namespace nordvane

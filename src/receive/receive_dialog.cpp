@@ -7,6 +7,7 @@
 #include "gui/sending_look.h"
 #include "mixw/bridge.h"
 #include "receive/qtc_paste.h"
+#include "store/country_file_location.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "ui_receive_dialog.h"
@@ -117,6 +118,9 @@ TReceive::TReceive(QWidget* owner, const QString& call, const std::string& check
     connect(near_key, &QShortcut::activated, this,
             [this] { run_operator_handler([this] { TakeNearCall(); }); });
 
+    // The count line with the station's country wraps rather than widen
+    // the window.
+    ui->exchanged_label->setWordWrap(true);
     initial_call = call;
     FormCreate();
 }
@@ -138,6 +142,13 @@ void TReceive::showEvent(QShowEvent* event) {
         // The list is read once the window is on screen, before the events
         // after it (the operator's first key among them).
         QTimer::singleShot(0, this, [this] { run_guarded([this] { LoadCheckList(); }); });
+        // So is the country file, for the count line.
+        QTimer::singleShot(0, this, [this] {
+            run_guarded([this] {
+                countries = program_country_file();
+                CallExit();
+            });
+        });
     }
 }
 
@@ -312,8 +323,10 @@ void TReceive::FormCreate() {
 
 void TReceive::CallExit() {
     const std::string call = ui->Call->text().toStdString();
-    ui->exchanged_label->setText(
-        call.empty() ? QString() : q(qtcs_exchanged_text(call, count_stored_qtcs(call))));
+    ui->exchanged_label->setText(call.empty()
+                                     ? QString()
+                                     : q(qtcs_exchanged_text(call, count_stored_qtcs(call),
+                                                             countries ? &*countries : nullptr)));
 }
 
 void TReceive::UTCExit(std::size_t n) {

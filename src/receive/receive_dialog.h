@@ -2,12 +2,14 @@
 
 #include "receive/check_partial.h"
 #include "receive/receive_texts.h"
+#include "store/country_file_location.h"
 
 #include <QDialog>
 #include <QString>
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,9 @@ class TReceive : public QDialog {
     // What the last paste said; empty before any.
     std::string paste_status;
     bool shown_once = false;
+    // The program's country file, for the count line: read once the window
+    // is on screen, so the count line names the country from then on.
+    std::optional<LoadedCountryFile> countries;
 };
 
 } // namespace nordvane

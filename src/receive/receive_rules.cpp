@@ -1,9 +1,11 @@
 #include "receive/receive_rules.h"
 
 #include "receive/receive_texts.h"
+#include "send/contest_stations.h"
 #include "store/qtc_count.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace nordvane {
 namespace {
@@ -75,7 +77,8 @@ std::string received_row_line(const ReceivedRow& row) {
 }
 
 ReceiveContext stored_receive_context() {
-    return {[](std::string_view call) { return count_stored_qtcs(call).exchanged(); }};
+    return {[](std::string_view call) { return count_stored_qtcs(call).exchanged(); },
+            [] { return program_contest_stations(mixw_own_calls); }};
 }
 
 ReceivedBatchCheck check_received_batch(std::string_view call, std::string_view qtc_no,
@@ -124,6 +127,12 @@ ReceivedBatchCheck check_received_batch(std::string_view call, std::string_view 
         check.questions.push_back({ReceiveRule::OverLimit,
                                    {ReceiveField::RowUtc, first_past},
                                    over_limit_text(call, after)});
+    }
+    // The contest's rule: the country file can be wrong, the operator decides.
+    if (const std::optional<std::string> doubt =
+            contest_rule_doubt(context.contest(), call, QtcDirection::Received)) {
+        check.questions.push_back(
+            {ReceiveRule::ContestRule, {ReceiveField::Call, 0}, *doubt + " Save anyway?"});
     }
     return check;
 }

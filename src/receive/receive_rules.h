@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/contest.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +59,7 @@ enum class ReceiveRule {
     // Asked: the operator may save the batch as received all the same.
     NamesSender, // a row names the sending station itself
     OverLimit,   // the batch takes the QTCs exchanged with the sender past the limit
+    ContestRule, // the contest's rule forbids the batch, or cannot be checked
 };
 
 // A question asked before the batch is saved: Yes saves (after the next
@@ -84,9 +87,14 @@ struct ReceiveContext {
     // The QTCs already exchanged with a station, sent and received; none by
     // default.
     std::function<int(std::string_view call)> exchanged = [](std::string_view) { return 0; };
+    // The contest's rule and the own calls; the DARC Hell Contest, which
+    // asks nothing, by default.
+    std::function<ContestStations()> contest = [] { return ContestStations{}; };
 };
 
-// The context of the data folder: the QTCs of the stored batches.
+// The context of the data folder: the QTCs of the stored batches, and the
+// program's contest (program_contest_stations) with the own calls of MixW's
+// log (mixw_own_calls), read only under a WAE contest.
 ReceiveContext stored_receive_context();
 
 // Checks, in this order, the call, the QTC number, then row 1 (which must be
@@ -96,7 +104,9 @@ ReceiveContext stored_receive_context();
 // that passes gets its questions, in this order: the rows naming the sender
 // (the place: the first such row's call), then a batch that takes the QTCs
 // exchanged with the sender past kMaxQtcsPerStation (the place: the UTC of
-// the first row past it).
+// the first row past it), then the contest's rule for a batch from the
+// sender to the own station where contest_rule_doubt has a doubt (the
+// place: the call).
 ReceivedBatchCheck check_received_batch(std::string_view call, std::string_view qtc_no,
                                         const std::vector<ReceivedRow>& rows,
                                         const ReceiveContext& context = {});

@@ -1,9 +1,11 @@
 #include "send/batch_compose.h"
 
 #include "mixw/mixw_log.h"
+#include "send/contest_stations.h"
 #include "store/data_store.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nordvane {
 namespace {
@@ -12,6 +14,7 @@ namespace {
 struct BatchCase {
     const BatchRequest& request;
     const std::span<const std::string_view> offered;
+    const StoredBatchFacts& facts;
     QtcCount exchanged;
     std::string partner; // station_key of the call
 };
@@ -33,8 +36,19 @@ std::optional<BatchObjection> contacts_left(const BatchCase& c) {
     return std::nullopt;
 }
 
+// The contest's rule is read (the setting, the country file, the own
+// calls) only when the earlier rules let the batch through.
+std::optional<BatchObjection> contest_allows(const BatchCase& c) {
+    std::optional<std::string> doubt =
+        contest_rule_doubt(c.facts.contest(c.offered), c.request.call, QtcDirection::Sent);
+    if (doubt) {
+        return BatchObjection{BatchRule::ContestRule, true, std::move(*doubt)};
+    }
+    return std::nullopt;
+}
+
 // In the order the operator hears of them.
-constexpr BatchCheck kBatchChecks[] = {limit_not_reached, contacts_left};
+constexpr BatchCheck kBatchChecks[] = {limit_not_reached, contacts_left, contest_allows};
 
 // A rule on each contact: false leaves the contact out of this batch.
 bool not_the_partners_own(const BatchCase& c, const QSO& qso) {
@@ -77,7 +91,10 @@ std::vector<std::string> ComposedBatch::raw_lines() const {
 
 StoredBatchFacts stored_batch_facts() {
     return {[](std::string_view call) { return count_stored_qtcs(call); },
-            [] { return next_batch_number(BatchKind::Sent); }};
+            [] { return next_batch_number(BatchKind::Sent); },
+            [](std::span<const std::string_view> offered) {
+                return program_contest_stations([offered] { return own_calls_of_lines(offered); });
+            }};
 }
 
 BatchComposition compose_batch(const BatchRequest& request,
@@ -86,7 +103,7 @@ BatchComposition compose_batch(const BatchRequest& request,
     if (request.call.empty()) {
         return {std::nullopt, BatchObjection{BatchRule::NoCall}};
     }
-    const BatchCase c{request, offered, facts.exchanged_with(request.call),
+    const BatchCase c{request, offered, facts, facts.exchanged_with(request.call),
                       station_key(request.call)};
     for (const BatchCheck check : kBatchChecks) {
         std::optional<BatchObjection> objection = check(c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/contest.h"
 #include "send/send_texts.h"
 #include "store/qtc_count.h"
 
@@ -44,6 +45,7 @@ enum class BatchRule {
     NoCall,           // no partner given
     NoUnusedContacts, // nothing left in the log to offer
     NoQtcsLeft,       // the partner's per-station limit is reached
+    ContestRule,      // the contest's rule forbids the batch, or cannot be checked
 };
 
 // A rule's verdict against the batch asked for. A refusal stands; a
@@ -52,6 +54,8 @@ enum class BatchRule {
 struct BatchObjection {
     BatchRule rule;
     bool ask = false;
+    // Why, where the core says it (the contest's rule: contest_rule_doubt).
+    std::string reason{};
 };
 
 // What Generate asks for.
@@ -66,9 +70,14 @@ struct BatchRequest {
 struct StoredBatchFacts {
     std::function<QtcCount(std::string_view call)> exchanged_with;
     std::function<int()> next_sent_number;
+    // The contest's rule with the own calls of the contacts offered; the
+    // DARC Hell Contest, which asks nothing, by default.
+    std::function<ContestStations(std::span<const std::string_view> offered)> contest =
+        [](std::span<const std::string_view>) { return ContestStations{}; };
 };
 
-// The data folder's stored batches (count_stored_qtcs, next_batch_number).
+// The data folder's stored batches (count_stored_qtcs, next_batch_number)
+// and the program's contest (program_contest_stations).
 StoredBatchFacts stored_batch_facts();
 
 struct BatchComposition {
@@ -88,6 +97,9 @@ struct BatchComposition {
 //   received together, so none at all once they are used up, and no more
 //   than are left;
 // - there must be contacts left to offer;
+// - the contest's rule, from the own station to the partner: where
+//   contest_rule_doubt has a doubt, the operator is asked (ask, with the
+//   reason);
 // - the first contacts offered fill the batch, up to the size asked, leaving
 //   out those made with the partner itself (stations told apart as
 //   station_key tells them): they wait for the next station.

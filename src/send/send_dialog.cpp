@@ -10,6 +10,7 @@
 #include "send/send_texts.h"
 #include "send/sent_contacts.h"
 #include "settings/settings_store.h"
+#include "store/country_file_location.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "ui_send_dialog.h"
@@ -25,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableWidgetItem>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -117,6 +119,17 @@ void TSend::showEvent(QShowEvent* event) {
     if (!shown_once) {
         shown_once = true;
         FormShow();
+        // The country file is read once the window is on screen (it takes
+        // milliseconds a start of a few tens of them would feel); the count
+        // line then names the country.
+        QTimer::singleShot(0, this, [this] {
+            run_guarded([this] {
+                countries = program_country_file();
+                if (exchanged) {
+                    show_exchanged(*exchanged);
+                }
+            });
+        });
     }
 }
 
@@ -211,7 +224,13 @@ void TSend::size_table_to_font() {
     // The note under the table and the count line have their room before
     // they show, so the window keeps its size when they come and go.
     reserve_room(ui->stale_label, q(kBatchChangedText));
+    // The count line keeps the window's width: a long call with its
+    // country wraps onto a second line, for which it has room too.
+    ui->exchanged_label->setWordWrap(false);
     reserve_room(ui->exchanged_label, q(qtcs_exchanged_text("Q1ABC", QtcCount{})));
+    ui->exchanged_label->setWordWrap(true);
+    ui->exchanged_label->setMinimumHeight(2 *
+                                          QFontMetrics(ui->exchanged_label->font()).lineSpacing());
 
     // A title's width in fractions of a pixel, rounded up: a text a
     // fraction wider than its room is cut short.
@@ -292,9 +311,18 @@ bool TSend::answer(const BatchObjection& objection, const std::optional<QtcCount
     case BatchRule::NoQtcsLeft:
         text = q(no_qtcs_left_text(call, exchanged ? exchanged->exchanged() : 0));
         break;
+    case BatchRule::ContestRule:
+        text = q(objection.reason + " Generate anyway?");
+        break;
     }
     if (objection.ask) {
-        return message_box(text, QStringLiteral("Confirm"), kMbYesNo | kMbIconQuestion) == kIdYes;
+        // The rule may be wrong for this station, but No is what Enter answers.
+        if (message_box(text, QStringLiteral("Confirm"),
+                        kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes) {
+            return true;
+        }
+        ui->Call->setFocus(Qt::OtherFocusReason);
+        return false;
     }
     message_box(text, QStringLiteral("Error"),
                 objection.rule == BatchRule::NoUnusedContacts ? kMbIconWarning : kMbIconError);
@@ -366,8 +394,12 @@ void TSend::btnCancelClick() {
 }
 
 void TSend::show_exchanged(const QtcCount& count) {
+    exchanged = count;
     const std::string call = ui->Call->text().toStdString();
-    show_text(ui->exchanged_label, call.empty() ? QString() : q(qtcs_exchanged_text(call, count)));
+    show_text(ui->exchanged_label,
+              call.empty()
+                  ? QString()
+                  : q(qtcs_exchanged_text(call, count, countries ? &*countries : nullptr)));
 }
 
 std::array<QPushButton*, 10> TSend::send_buttons() const {

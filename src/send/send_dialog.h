@@ -1,6 +1,7 @@
 #pragma once
 
 #include "send/batch_compose.h"
+#include "store/country_file_location.h"
 
 #include <QDialog>
 #include <QString>
@@ -66,7 +67,9 @@ class TSend : public QDialog {
     // time and a long call such as "OH0/DL5XYZ/P", NR the rest; room for the
     // count line and the note under the table.
     void size_table_to_font();
-    // "Q1ABC: 4 of 10 QTCs exchanged" beside the call; nothing without one.
+    // "Q1ABC (country, continent): 4 of 10 QTCs exchanged" beside the call
+    // (without the country until the country file is loaded); nothing
+    // without a call.
     void show_exchanged(const QtcCount& count);
     std::array<QPushButton*, 10> send_buttons() const;
 
@@ -76,6 +79,9 @@ class TSend : public QDialog {
     // The batch Generate composed: the table shows it, Send and Save use it
     // and never what the table or the fields show.
     std::optional<ComposedBatch> batch;
+    // The program's country file, for the count line, once loaded.
+    std::optional<LoadedCountryFile> countries;
+    std::optional<QtcCount> exchanged; // what the count line shows
     bool shown_once = false;
     bool sized_to_font = false; // the form is set up and sized to its font
 };

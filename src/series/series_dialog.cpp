@@ -6,6 +6,7 @@
 #include "gui/message_box.h"
 #include "gui/sending_look.h"
 #include "mixw/bridge.h"
+#include "send/contest_stations.h"
 #include "ui_series_dialog.h"
 
 #include <QAbstractTableModel>
@@ -16,8 +17,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -278,6 +281,19 @@ TSeries::TSeries(QWidget* owner, bool ends_program, const std::string& check_lis
 
 TSeries::~TSeries() = default;
 
+void TSeries::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_once) {
+        shown_once = true;
+        QTimer::singleShot(0, this, [this] {
+            run_guarded([this] {
+                countries = program_country_file();
+                show_exchanged();
+            });
+        });
+    }
+}
+
 void TSeries::closeEvent(QCloseEvent* event) {
     event->ignore();
     run_operator_handler([this] {
@@ -370,10 +386,7 @@ void TSeries::show_lines() {
         ui->exchanged_label->clear();
         ui->header_label->clear();
     } else {
-        ui->exchanged_label->setText(
-            !batch->station || batch->station->empty()
-                ? QString()
-                : q(qtcs_exchanged_text(*batch->station, station_count(batches, *batch->station))));
+        show_exchanged();
         if (!readable) {
             ui->header_label->setText(q(shown_error.empty() ? batch->problem : shown_error));
         } else {
@@ -466,10 +479,32 @@ std::vector<ReceivedRow> TSeries::typed_rows() const {
     return rows;
 }
 
+void TSeries::show_exchanged() {
+    const SeriesBatch* batch = shown();
+    ui->exchanged_label->setText(
+        batch == nullptr || !batch->station || batch->station->empty()
+            ? QString()
+            : q(qtcs_exchanged_text(*batch->station, station_count(batches, *batch->station),
+                                    countries ? &*countries : nullptr)));
+}
+
 void TSeries::btnSendAgainClick() {
-    if (const SeriesBatch* batch = shown(); batch != nullptr && batch->kind == BatchKind::Sent) {
-        send_to_mixw(send_again_text(*batch, shown_lines));
+    const SeriesBatch* batch = shown();
+    if (batch == nullptr || batch->kind != BatchKind::Sent) {
+        return;
     }
+    // The batch goes on the air again to its station: the contest's rule is
+    // asked as Generate asks it.
+    if (const std::optional<std::string> doubt =
+            contest_rule_doubt(program_contest_stations(mixw_own_calls),
+                               batch->station.value_or(std::string()), QtcDirection::Sent)) {
+        if (message_box(q(*doubt + " Send again anyway?"), QStringLiteral("Confirm"),
+                        kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
+            ui->btnSendAgain->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    send_to_mixw(send_again_text(*batch, shown_lines));
 }
 
 void TSeries::btnSendLineClick() {

@@ -2,9 +2,11 @@
 
 #include "receive/check_partial.h"
 #include "series/stored_series.h"
+#include "store/country_file_location.h"
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ class TSeries : public QDialog {
     ~TSeries() override;
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -57,6 +60,9 @@ class TSeries : public QDialog {
     const SeriesBatch* shown() const;
     void show_batch(int index);
     void show_lines();
+    // The count line of the batch shown: its station's country and the QTCs
+    // exchanged with it; nothing for a batch without a station.
+    void show_exchanged();
     void set_editing(bool pending);
     std::vector<ReceivedRow> typed_rows() const;
     // Marks a received batch's call cell whose call is not in the check
@@ -73,6 +79,10 @@ class TSeries : public QDialog {
     std::string shown_error;
     bool filling = false;
     bool pending = false;
+    bool shown_once = false;
+    // The program's country file, for the count line: read once the window
+    // is on screen, so the count line names the country from then on.
+    std::optional<LoadedCountryFile> countries;
 };
 
 } // namespace nordvane

@@ -5,6 +5,7 @@
 #include "store/batch_file.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace nordvane {
 
@@ -62,8 +63,17 @@ QtcCount count_stored_qtcs(std::string_view call) {
     return count;
 }
 
-std::string qtcs_exchanged_text(std::string_view call, const QtcCount& count) {
-    return upper_ascii(call) + ": " + std::to_string(count.exchanged()) + " of " +
+std::string qtcs_exchanged_text(std::string_view call, const QtcCount& count,
+                                const LoadedCountryFile* countries) {
+    std::string station = upper_ascii(call);
+    if (countries != nullptr) {
+        const std::optional<Country> country =
+            countries->file ? countries->file->look_up(call) : std::nullopt;
+        station += country ? " (" + country->name + ", " +
+                                 std::string(continent_code(country->continent)) + ")"
+                           : std::string(" (country unknown)");
+    }
+    return station + ": " + std::to_string(count.exchanged()) + " of " +
            std::to_string(kMaxQtcsPerStation) + " QTCs exchanged";
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "store/batch_file.h"
+#include "store/country_file_location.h"
 
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nordvane {
 
@@ -47,7 +49,12 @@ StoredQtcCounts count_stored_qtcs();
 // named for that station are read.
 QtcCount count_stored_qtcs(std::string_view call);
 
-// "Q1ABC: 4 of 10 QTCs exchanged".
-std::string qtcs_exchanged_text(std::string_view call, const QtcCount& count);
+// The count line: "K1ABC (United States of America, NA): 4 of 10 QTCs
+// exchanged", with the country file's name of the station's country and its
+// continent, or "K1ABC (country unknown): ..." where the file gives none or
+// could not be loaded. Without a country file (null: not loaded yet) the
+// line leaves the country out: "K1ABC: 4 of 10 QTCs exchanged".
+std::string qtcs_exchanged_text(std::string_view call, const QtcCount& count,
+                                const LoadedCountryFile* countries = nullptr);
 
 } // namespace nordvane

@@ -36,7 +36,7 @@ def receive_rows_are_named():
         # Every label reads as the text it shows, the count line too; the
         # paste's status line, empty, reads as nothing.
         labels = sorted(node["name"] for node in nodes(win) if node["role"] == "label")
-        shown = sorted(["Q2XYZ: 0 of 10 QTCs exchanged", "QTC from", "QTC no.", "UTC", "CALL",
+        shown = sorted(["Q2XYZ (country unknown): 0 of 10 QTCs exchanged", "QTC from", "QTC no.", "UTC", "CALL",
                         "NR", ""] + ["#%d" % row for row in range(1, 11)])
         check(labels == shown, "the labels read %s, show %s" % (labels, shown))
 
@@ -71,7 +71,7 @@ def send_batch_reads_as_a_table():
         # The labels read as they show; the count line too, and the note
         # under the table only while it shows.
         labels = heard_labels(win)
-        expected = ["Include", "QSOs (3 found in log)", "Call:", "Q1ABC: 0 of 10 QTCs exchanged",
+        expected = ["Include", "QSOs (3 found in log)", "Call:", "Q1ABC (country unknown): 0 of 10 QTCs exchanged",
                     "QTC for Q1ABC\r\nQTC 1/3 1/3"]
         check(sorted(labels) == sorted(expected), "labels read: %s" % labels)
         # Another call typed into Call, which has the keyboard.

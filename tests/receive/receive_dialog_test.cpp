@@ -647,7 +647,7 @@ void ReceiveDialogTest::exchangedCountFollowsTheCall() {
     {
         env.open(QStringLiteral("q2xyz"));
         QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-                 QStringLiteral("Q2XYZ: 7 of 10 QTCs exchanged"));
+                 QStringLiteral("Q2XYZ (country unknown): 7 of 10 QTCs exchanged"));
     }
     TReceive& dialog = env.open(QString());
     dialog.activateWindow();
@@ -661,12 +661,12 @@ void ReceiveDialogTest::exchangedCountFollowsTheCall() {
     QCOMPARE(label->text(), QString());
     QTest::keyClick(call, Qt::Key_Tab);
     QVERIFY(!call->hasFocus());
-    QCOMPARE(label->text(), QStringLiteral("Q1ABC: 2 of 10 QTCs exchanged"));
+    QCOMPARE(label->text(), QStringLiteral("Q1ABC (country unknown): 2 of 10 QTCs exchanged"));
 
     call->setFocus();
     QTest::keyClicks(call, "/p");
     env.get("UTC1")->setFocus();
-    QCOMPARE(label->text(), QStringLiteral("Q1ABC/P: 9 of 10 QTCs exchanged"));
+    QCOMPARE(label->text(), QStringLiteral("Q1ABC/P (country unknown): 9 of 10 QTCs exchanged"));
 
     call->setFocus();
     QTest::keyClick(call, Qt::Key_A, Qt::ControlModifier);

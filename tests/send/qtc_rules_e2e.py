@@ -99,7 +99,7 @@ def send_with_8_exchanged_builds_2_and_shows_the_count():
         # it.
         counts = [node for node in nodes(window(bus, "Nordvane - Send", proc))
                   if node["role"] == "label" and node["name"].startswith("Q1ABC:")]
-        check([node["name"] for node in counts] == ["Q1ABC: 8 of 10 QTCs exchanged"],
+        check([node["name"] for node in counts] == ["Q1ABC (country unknown): 8 of 10 QTCs exchanged"],
               "the count line reads %s" % [node["name"] for node in counts])
         x, y, width, height = counts[0]["extents"]
         s.xdotool("mousemove", str(x + 1), str(y + height // 2))
@@ -108,7 +108,7 @@ def send_with_8_exchanged_builds_2_and_shows_the_count():
         s.xdotool("mouseup", "1")
         shown = s.wait_for(lambda: primary_selection(s.display, 2), 10,
                            "the count could not be selected")
-        check(shown == "Q1ABC: 8 of 10 QTCs exchanged", shown)
+        check(shown == "Q1ABC (country unknown): 8 of 10 QTCs exchanged", shown)
 
         s.press(send, "alt+s")  # Save
         check(s.wait_exit(proc) == 0, "exit status %s" % proc.returncode)

@@ -266,9 +266,9 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     TSend& dialog = env.open(QString());
     QCOMPARE(dialog.objectName(), QStringLiteral("Send"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Nordvane - Send"));
-    // The window keeps the designed size of about 400 x 480, and the size
-    // its layout gives it.
-    QVERIFY2(std::abs(dialog.width() - 400) <= 10 && std::abs(dialog.height() - 480) <= 15,
+    // The window keeps the designed size of about 400 x 480 (a line higher
+    // for the count line's second one), and the size its layout gives it.
+    QVERIFY2(std::abs(dialog.width() - 400) <= 10 && std::abs(dialog.height() - 495) <= 15,
              qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.size(), dialog.sizeHint());
@@ -361,19 +361,22 @@ void SendDialogTest::labelsReadAsWhatTheyShow() {
 
     QTest::keyClicks(env.get<QLineEdit>("Call"), "q1abc");
     env.click("btnGenerate");
-    QCOMPARE(heard(), (always + QStringList{"exchanged_label: Q1ABC: 3 of 10 QTCs exchanged",
-                                            "qtc_label: QTC for Q1ABC QTC 1/5 1/5"}));
+    QCOMPARE(
+        heard(),
+        (always + QStringList{"exchanged_label: Q1ABC (country unknown): 3 of 10 QTCs exchanged",
+                              "qtc_label: QTC for Q1ABC QTC 1/5 1/5"}));
 
     // The note keeps its room while it is empty: the window keeps its size.
     const QSize size = dialog.size();
     env.get<QSpinBox>("QSOCount")->setValue(4);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(dialog.size(), size);
-    QCOMPARE(heard(),
-             (always + QStringList{"exchanged_label: Q1ABC: 3 of 10 QTCs exchanged",
-                                   "qtc_label: QTC for Q1ABC QTC 1/5 1/5",
-                                   "stale_label: Call or Include changed: Generate again to "
-                                   "send or save."}));
+    QCOMPARE(
+        heard(),
+        (always + QStringList{"exchanged_label: Q1ABC (country unknown): 3 of 10 QTCs exchanged",
+                              "qtc_label: QTC for Q1ABC QTC 1/5 1/5",
+                              "stale_label: Call or Include changed: Generate again to "
+                              "send or save."}));
     env.get<QSpinBox>("QSOCount")->setValue(5);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(dialog.size(), size);
@@ -708,12 +711,15 @@ void SendDialogTest::generateKeepsTheQtcRules() {
     if (setting == 0) {
         // Before any batch the count of the call given at start shows.
         QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-                 QStringLiteral("%1: %2 of 10 QTCs exchanged").arg(upper).arg(exchanged));
+                 QStringLiteral("%1 (country unknown): %2 of 10 QTCs exchanged")
+                     .arg(upper)
+                     .arg(exchanged));
         size->setValue(asked);
         env.click("btnGenerate");
     }
-    QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-             QStringLiteral("%1: %2 of 10 QTCs exchanged").arg(upper).arg(exchanged));
+    QCOMPARE(
+        env.get<QLabel>("exchanged_label")->text(),
+        QStringLiteral("%1 (country unknown): %2 of 10 QTCs exchanged").arg(upper).arg(exchanged));
 
     if (exchanged >= 10) {
         // Refused: one error box, nothing generated.
@@ -754,7 +760,9 @@ void SendDialogTest::generateKeepsTheQtcRules() {
     QCOMPARE(env.used_log(), qstrings(used));
     QVERIFY(exchanged + n <= 10);
     QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-             QStringLiteral("%1: %2 of 10 QTCs exchanged").arg(upper).arg(exchanged + n));
+             QStringLiteral("%1 (country unknown): %2 of 10 QTCs exchanged")
+                 .arg(upper)
+                 .arg(exchanged + n));
 }
 
 void SendDialogTest::partnersContactsWaitForTheNextStation() {
@@ -773,7 +781,7 @@ void SendDialogTest::partnersContactsWaitForTheNextStation() {
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
     QCOMPARE(env.rows().mid(0, 3), expected_rows(lines, 1, 1) + expected_rows(lines, 4, 2));
     QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-             QStringLiteral("Q3AB: 0 of 10 QTCs exchanged"));
+             QStringLiteral("Q3AB (country unknown): 0 of 10 QTCs exchanged"));
 }
 
 // Once Call or Include no longer show what the batch was generated for, the
