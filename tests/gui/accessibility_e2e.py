@@ -33,8 +33,13 @@ def receive_rows_are_named():
                              "CFM row %d" % row: "push button"})
         missing = {name: role for name, role in expected.items() if names.get(name) != role}
         check(not missing, "not found as named: %s; the window shows %s" % (missing, names))
-        # Every label reads as the text it shows, the count line too; the
-        # paste's status line, empty, reads as nothing.
+        # Every label reads as the text it shows, the count line too (once
+        # the country joins it, after the window is on screen); the paste's
+        # status line, empty, reads as nothing.
+        win = s.wait_for(lambda: next((w for w in [window(bus, "Nordvane - Receive", proc)]
+                                       if any(n["name"].startswith("Q2XYZ (") for n in nodes(w)
+                                              if n["role"] == "label")), None),
+                         10, "the count line shows no country")
         labels = sorted(node["name"] for node in nodes(win) if node["role"] == "label")
         shown = sorted(["Q2XYZ (country unknown): 0 of 10 QTCs exchanged", "QTC from", "QTC no.", "UTC", "CALL",
                         "NR", ""] + ["#%d" % row for row in range(1, 11)])
@@ -70,7 +75,10 @@ def send_batch_reads_as_a_table():
               "Call and Include fields: %s" % names)
         # The labels read as they show; the count line too, and the note
         # under the table only while it shows.
-        labels = heard_labels(win)
+        s.wait_for(lambda: any(label.startswith("Q1ABC (") for label in
+                               heard_labels(window(bus, "Nordvane - Send", proc))),
+                   10, "the count line shows no country")
+        labels = heard_labels(window(bus, "Nordvane - Send", proc))
         expected = ["Include", "QSOs (3 found in log)", "Call:", "Q1ABC (country unknown): 0 of 10 QTCs exchanged",
                     "QTC for Q1ABC\r\nQTC 1/3 1/3"]
         check(sorted(labels) == sorted(expected), "labels read: %s" % labels)

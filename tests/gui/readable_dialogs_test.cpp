@@ -313,7 +313,9 @@ QStringList edge_faults(const QWidget* window) {
         if (label != nullptr && label->text().isEmpty()) {
             continue;
         }
-        const QRect shown = label != nullptr ? label_text_rect(label) : widget->geometry();
+        // A label that wraps its text keeps it within its own rectangle.
+        const QRect shown = label != nullptr && !label->wordWrap() ? label_text_rect(label)
+                                                                   : widget->geometry();
         if (!inside.contains(shown)) {
             faults << QStringLiteral("%1 comes within %2 px of the window's edge")
                           .arg(where(widget))

@@ -646,33 +646,34 @@ void ReceiveDialogTest::exchangedCountFollowsTheCall() {
     store_batch(env, "received/used", 3, "Q1ABC/P", 9);
     {
         env.open(QStringLiteral("q2xyz"));
-        QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-                 QStringLiteral("Q2XYZ (country unknown): 7 of 10 QTCs exchanged"));
+        QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
+                     QStringLiteral("Q2XYZ (country unknown): 7 of 10 QTCs exchanged"));
     }
     TReceive& dialog = env.open(QString());
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QLabel* label = env.get<QLabel>("exchanged_label");
-    QCOMPARE(label->text(), QString());
+    QTRY_COMPARE(label->text(), QString());
     QLineEdit* call = env.get("Call");
     QVERIFY(call->hasFocus());
     QTest::keyClicks(call, "q1abc");
     // Typing reads nothing; leaving the field does.
-    QCOMPARE(label->text(), QString());
+    QTRY_COMPARE(label->text(), QString());
     QTest::keyClick(call, Qt::Key_Tab);
     QVERIFY(!call->hasFocus());
-    QCOMPARE(label->text(), QStringLiteral("Q1ABC (country unknown): 2 of 10 QTCs exchanged"));
+    QTRY_COMPARE(label->text(), QStringLiteral("Q1ABC (country unknown): 2 of 10 QTCs exchanged"));
 
     call->setFocus();
     QTest::keyClicks(call, "/p");
     env.get("UTC1")->setFocus();
-    QCOMPARE(label->text(), QStringLiteral("Q1ABC/P (country unknown): 9 of 10 QTCs exchanged"));
+    QTRY_COMPARE(label->text(),
+                 QStringLiteral("Q1ABC/P (country unknown): 9 of 10 QTCs exchanged"));
 
     call->setFocus();
     QTest::keyClick(call, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(call, Qt::Key_Backspace);
     env.get("QTCno")->setFocus();
-    QCOMPARE(label->text(), QString());
+    QTRY_COMPARE(label->text(), QString());
     QVERIFY(env.boxes.shown().empty());
     QVERIFY(dialog.isVisible());
 }

@@ -97,8 +97,11 @@ def send_with_8_exchanged_builds_2_and_shows_the_count():
         # The count beside the call as a screen reader reads it, then
         # selected with the mouse from end to end, as an operator would copy
         # it.
-        counts = [node for node in nodes(window(bus, "Nordvane - Send", proc))
-                  if node["role"] == "label" and node["name"].startswith("Q1ABC:")]
+        # The country joins the line once the window is on screen.
+        counts = s.wait_for(
+            lambda: [node for node in nodes(window(bus, "Nordvane - Send", proc))
+                     if node["role"] == "label" and node["name"].startswith("Q1ABC (")], 10,
+            "the count line shows no country")
         check([node["name"] for node in counts] == ["Q1ABC (country unknown): 8 of 10 QTCs exchanged"],
               "the count line reads %s" % [node["name"] for node in counts])
         x, y, width, height = counts[0]["extents"]

@@ -274,7 +274,7 @@ void SendDialogTest::formHasItsCaptionsOrderAndFixedSize() {
     QCOMPARE(dialog.size(), dialog.sizeHint());
     QCOMPARE(env.get<QLabel>("qtc_label")->text(), QStringLiteral("QTC for ......\nQTC .../..."));
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
-    QCOMPARE(env.get<QLabel>("exchanged_label")->text(), QString());
+    QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(), QString());
     QTableWidget* table = env.get<QTableWidget>("qtcsg");
     QVERIFY(!table->isEnabled());
     QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -361,7 +361,7 @@ void SendDialogTest::labelsReadAsWhatTheyShow() {
 
     QTest::keyClicks(env.get<QLineEdit>("Call"), "q1abc");
     env.click("btnGenerate");
-    QCOMPARE(
+    QTRY_COMPARE(
         heard(),
         (always + QStringList{"exchanged_label: Q1ABC (country unknown): 3 of 10 QTCs exchanged",
                               "qtc_label: QTC for Q1ABC QTC 1/5 1/5"}));
@@ -371,7 +371,7 @@ void SendDialogTest::labelsReadAsWhatTheyShow() {
     env.get<QSpinBox>("QSOCount")->setValue(4);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(dialog.size(), size);
-    QCOMPARE(
+    QTRY_COMPARE(
         heard(),
         (always + QStringList{"exchanged_label: Q1ABC (country unknown): 3 of 10 QTCs exchanged",
                               "qtc_label: QTC for Q1ABC QTC 1/5 1/5",
@@ -710,14 +710,14 @@ void SendDialogTest::generateKeepsTheQtcRules() {
     const QString upper = call.toUpper();
     if (setting == 0) {
         // Before any batch the count of the call given at start shows.
-        QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-                 QStringLiteral("%1 (country unknown): %2 of 10 QTCs exchanged")
-                     .arg(upper)
-                     .arg(exchanged));
+        QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
+                     QStringLiteral("%1 (country unknown): %2 of 10 QTCs exchanged")
+                         .arg(upper)
+                         .arg(exchanged));
         size->setValue(asked);
         env.click("btnGenerate");
     }
-    QCOMPARE(
+    QTRY_COMPARE(
         env.get<QLabel>("exchanged_label")->text(),
         QStringLiteral("%1 (country unknown): %2 of 10 QTCs exchanged").arg(upper).arg(exchanged));
 
@@ -759,10 +759,10 @@ void SendDialogTest::generateKeepsTheQtcRules() {
     }
     QCOMPARE(env.used_log(), qstrings(used));
     QVERIFY(exchanged + n <= 10);
-    QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-             QStringLiteral("%1 (country unknown): %2 of 10 QTCs exchanged")
-                 .arg(upper)
-                 .arg(exchanged + n));
+    QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
+                 QStringLiteral("%1 (country unknown): %2 of 10 QTCs exchanged")
+                     .arg(upper)
+                     .arg(exchanged + n));
 }
 
 void SendDialogTest::partnersContactsWaitForTheNextStation() {
@@ -780,8 +780,8 @@ void SendDialogTest::partnersContactsWaitForTheNextStation() {
     env.open(QStringLiteral("Q3AB"));
     QCOMPARE(env.get<QLabel>("QSOCount_label")->text(), QStringLiteral("QSOs (3 found in log)"));
     QCOMPARE(env.rows().mid(0, 3), expected_rows(lines, 1, 1) + expected_rows(lines, 4, 2));
-    QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-             QStringLiteral("Q3AB (country unknown): 0 of 10 QTCs exchanged"));
+    QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
+                 QStringLiteral("Q3AB (country unknown): 0 of 10 QTCs exchanged"));
 }
 
 // Once Call or Include no longer show what the batch was generated for, the

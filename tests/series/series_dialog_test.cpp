@@ -158,14 +158,14 @@ class SeriesDialogTest : public QObject {
         QVERIFY(!env.get<QPushButton>("btnSave")->isVisible());
 
         env.select(1);
-        QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-                 QStringLiteral("Q1ABC (country unknown): 3 of 10 QTCs exchanged"));
+        QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
+                     QStringLiteral("Q1ABC (country unknown): 3 of 10 QTCs exchanged"));
         QCOMPARE(env.get<QLabel>("header_label")->text(),
                  QStringLiteral("QTC from Q1ABC\nQTC 9/1"));
         QCOMPARE(env.lines(), QStringList{"1600-Q7A-9"});
         env.select(2);
-        QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-                 QStringLiteral("Q2XYZ (country unknown): 3 of 10 QTCs exchanged"));
+        QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
+                     QStringLiteral("Q2XYZ (country unknown): 3 of 10 QTCs exchanged"));
         QCOMPARE(env.lines(), QStringList{"0930-Q5A-1"});
         QVERIFY(env.boxes.shown().empty());
         QCOMPARE(env.snapshot(), before);
@@ -421,8 +421,8 @@ class SeriesDialogTest : public QObject {
         QCOMPARE(test::slurp(path),
                  join_lines_crlf({"QTC from Q2XYZ", "QTC 3/10", "", "1515-Q4XX-45"}));
         QCOMPARE(env.table().at(3), QStringLiteral("Received|1|Q2XYZ|1|3/10|2025-06-14 09:25:02|"));
-        QCOMPARE(env.get<QLabel>("exchanged_label")->text(),
-                 QStringLiteral("Q2XYZ (country unknown): 2 of 10 QTCs exchanged"));
+        QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
+                     QStringLiteral("Q2XYZ (country unknown): 2 of 10 QTCs exchanged"));
         QVERIFY(fs::last_write_time(path) == at(10));
 
         // Undo puts back what the file holds.
