@@ -1,7 +1,9 @@
 #include "common/contest.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace nordvane {
 namespace {
@@ -130,6 +132,156 @@ TEST(QtcRule, casesByName) {
                      (c.sending ? std::string(continent_code(*c.sending)) : "?") + " to " +
                      (c.receiving ? std::string(continent_code(*c.receiving)) : "?"));
         EXPECT_EQ(describe(check_qtc_rule(c.contest, c.sending, c.receiving)), c.expected);
+    }
+}
+
+// The rule as Send, Receive and Stored QTCs ask it, against a small country
+// file: DL, DK and I in Europe, IG9 (African Italy, a WAE entity) in Africa,
+// K, W and N in North America, JA in Asia, PY in South America.
+TEST(Contest, theRuleAsksWhereItForbidsOrCannotBeChecked) {
+    const CountryFile countries =
+        CountryFile::load(NORDVANE_TEST_DATA_DIR "/contest_countries.dat");
+    constexpr QtcDirection kSent = QtcDirection::Sent;
+    constexpr QtcDirection kReceived = QtcDirection::Received;
+    const std::string cw_rule = "only stations outside Europe send QTCs, and only to stations in "
+                                "Europe.";
+    const std::string rtty_rule = "QTCs go only between stations on different continents.";
+    const auto unchecked = [](const char* contest) {
+        return std::string(", so the ") + contest + " rule cannot be checked for this batch.";
+    };
+    struct Case {
+        Contest contest;
+        std::vector<std::string> own;
+        const char* partner;
+        QtcDirection direction;
+        std::optional<std::string> doubt; // nothing: allowed, no question
+    };
+    const Case cases[] = {
+        // The Hell contest asks nothing, whatever the stations.
+        {Contest::Hell, {"DL1ABC"}, "DL2XYZ", kSent, std::nullopt},
+        {Contest::Hell, {"DL1ABC"}, "Q1ABC", kReceived, std::nullopt},
+        {Contest::Hell, {}, "K1ABC/MM", kSent, std::nullopt},
+        // CW and SSB: only from outside Europe into Europe.
+        {Contest::WaeCw, {"K1ABC"}, "DL1XYZ", kSent, std::nullopt},
+        {Contest::WaeCw, {"DL1XYZ"}, "K1ABC", kReceived, std::nullopt},
+        {Contest::WaeCw,
+         {"DL1XYZ"},
+         "K1ABC",
+         kSent,
+         "The WAE DX CW rule forbids QTCs from DL1XYZ (EU) to K1ABC (NA): " + cw_rule},
+        {Contest::WaeCw,
+         {"K1ABC"},
+         "DL1XYZ",
+         kReceived,
+         "The WAE DX CW rule forbids QTCs from DL1XYZ (EU) to K1ABC (NA): " + cw_rule},
+        {Contest::WaeCw,
+         {"K1ABC"},
+         "W1XYZ",
+         kSent,
+         "The WAE DX CW rule forbids QTCs from K1ABC (NA) to W1XYZ (NA): " + cw_rule},
+        {Contest::WaeSsb,
+         {"DL1ABC"},
+         "I1XYZ",
+         kReceived,
+         "The WAE DX SSB rule forbids QTCs from I1XYZ (EU) to DL1ABC (EU): " + cw_rule},
+        {Contest::WaeSsb, {"JA1ABC"}, "I1XYZ", kSent, std::nullopt},
+        {Contest::WaeSsb, {"IG9ABC"}, "I1XYZ", kSent, std::nullopt},
+        {Contest::WaeSsb,
+         {"I1XYZ"},
+         "IG9ABC",
+         kSent,
+         "The WAE DX SSB rule forbids QTCs from I1XYZ (EU) to IG9ABC (AF): " + cw_rule},
+        // RTTY: both ways, between different continents.
+        {Contest::WaeRtty, {"DL1ABC"}, "K1ABC", kSent, std::nullopt},
+        {Contest::WaeRtty, {"DL1ABC"}, "K1ABC", kReceived, std::nullopt},
+        {Contest::WaeRtty, {"K1ABC"}, "PY1AB", kSent, std::nullopt},
+        {Contest::WaeRtty,
+         {"DL1ABC"},
+         " i1xyz ",
+         kSent,
+         "The WAE DX RTTY rule forbids QTCs from DL1ABC (EU) to I1XYZ (EU): " + rtty_rule},
+        {Contest::WaeRtty,
+         {"DL1ABC"},
+         "I1XYZ",
+         kReceived,
+         "The WAE DX RTTY rule forbids QTCs from I1XYZ (EU) to DL1ABC (EU): " + rtty_rule},
+        {Contest::WaeRtty,
+         {"K1ABC"},
+         "W1XYZ",
+         kReceived,
+         "The WAE DX RTTY rule forbids QTCs from W1XYZ (NA) to K1ABC (NA): " + rtty_rule},
+        // Own calls on one continent count as one station, the first named.
+        {Contest::WaeCw,
+         {"DL1ABC", "I1ABC"},
+         "K1ABC",
+         kSent,
+         "The WAE DX CW rule forbids QTCs from DL1ABC (EU) to K1ABC (NA): " + cw_rule},
+        // A call without a continent.
+        {Contest::WaeCw,
+         {"DL1ABC"},
+         "Q1ABC",
+         kReceived,
+         "The country file gives no continent for Q1ABC (unknown to it, or /MM, /AM)" +
+             unchecked("WAE DX CW")},
+        {Contest::WaeRtty,
+         {"DL1ABC"},
+         "K1ABC/MM",
+         kSent,
+         "The country file gives no continent for K1ABC/MM (unknown to it, or /MM, /AM)" +
+             unchecked("WAE DX RTTY")},
+        {Contest::WaeSsb,
+         {"Q9ME"},
+         "DL1ABC",
+         kSent,
+         "The country file gives no continent for the own call Q9ME (unknown to it, or /MM, "
+         "/AM)" +
+             unchecked("WAE DX SSB")},
+        {Contest::WaeSsb,
+         {"DL1ABC", "DL1ABC/AM"},
+         "Q1ABC",
+         kSent,
+         "The country file gives no continent for the own call DL1ABC/AM and for Q1ABC (unknown "
+         "to it, or /MM, /AM)" +
+             unchecked("WAE DX SSB")},
+        // No own call, or own calls on two continents.
+        {Contest::WaeRtty,
+         {},
+         "K1ABC",
+         kSent,
+         "MixW's log has no contact in the contest window to give the own call" +
+             unchecked("WAE DX RTTY")},
+        {Contest::WaeCw,
+         {"DL1ABC", "DK2AB", "K1ABC", "W1AW"},
+         "JA1XYZ",
+         kReceived,
+         "The own calls of MixW's log lie on different continents (DL1ABC EU, K1ABC NA)" +
+             unchecked("WAE DX CW")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(contest_display_name(c.contest)) + " " + c.partner +
+                     (c.direction == kSent ? " sent" : " received"));
+        ContestStations stations{c.contest, &countries, {}, c.own, {}};
+        EXPECT_EQ(contest_rule_doubt(stations, c.partner, c.direction), c.doubt);
+    }
+}
+
+TEST(Contest, theRuleAsksWithoutItsCountryFileOrOwnCalls) {
+    const CountryFile countries =
+        CountryFile::load(NORDVANE_TEST_DATA_DIR "/contest_countries.dat");
+    const std::string missing = "Unable to open file \"/x/cty.dat\": No such file or directory";
+    for (const Contest contest : kContests) {
+        SCOPED_TRACE(std::string(contest_display_name(contest)));
+        const std::string unchecked = ", so the " + std::string(contest_display_name(contest)) +
+                                      " rule cannot be checked for this batch.";
+        const bool asks = contest != Contest::Hell;
+        EXPECT_EQ(contest_rule_doubt({contest, nullptr, missing, {"K1ABC"}, {}}, "DL1ABC",
+                                     QtcDirection::Sent),
+                  asks ? std::optional(missing + unchecked) : std::nullopt);
+        EXPECT_EQ(contest_rule_doubt({contest, &countries, {}, {}, "Unable to open file \"m.log\""},
+                                     "DL1ABC", QtcDirection::Received),
+                  asks ? std::optional("The own call is unknown (Unable to open file \"m.log\")" +
+                                       unchecked)
+                       : std::nullopt);
     }
 }
 

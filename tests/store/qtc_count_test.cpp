@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -51,6 +52,37 @@ TEST(QtcCount, stationComesFromTheFileName) {
     EXPECT_EQ(qtcs_exchanged_text("q1abc", {3, 1}), "Q1ABC: 4 of 10 QTCs exchanged");
     EXPECT_EQ((QtcCount{7, 6}).left(), 0);
     EXPECT_EQ((QtcCount{7, 0}).left(), 3);
+}
+
+// The count line names the station's country and continent as the country
+// file names them, or says it has none.
+TEST(QtcCount, theCountLineNamesTheCountry) {
+    const std::string path = NORDVANE_TEST_DATA_DIR "/contest_countries.dat";
+    const LoadedCountryFile loaded{
+        path, std::make_shared<const CountryFile>(CountryFile::load(path)), {}};
+    const LoadedCountryFile broken{path, nullptr, "Unable to open file"};
+    struct Case {
+        const char* call;
+        const LoadedCountryFile* countries;
+        QtcCount count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"k1abc", &loaded, {2, 1}, "K1ABC (United States, NA): 3 of 10 QTCs exchanged"},
+        {"IG9XYZ", &loaded, {0, 0}, "IG9XYZ (African Italy, AF): 0 of 10 QTCs exchanged"},
+        {"EA8/DL1ABC/P",
+         &loaded,
+         {10, 0},
+         "EA8/DL1ABC/P (Canary Islands, AF): 10 of 10 QTCs exchanged"},
+        {"Q1ABC", &loaded, {4, 0}, "Q1ABC (country unknown): 4 of 10 QTCs exchanged"},
+        {"DL1ABC/MM", &loaded, {0, 1}, "DL1ABC/MM (country unknown): 1 of 10 QTCs exchanged"},
+        {"DL1ABC", &broken, {0, 1}, "DL1ABC (country unknown): 1 of 10 QTCs exchanged"},
+        // Before the country file is loaded the line leaves the country out.
+        {"q1abc", nullptr, {3, 1}, "Q1ABC: 4 of 10 QTCs exchanged"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qtcs_exchanged_text(c.call, c.count, c.countries), c.text) << c.call;
+    }
 }
 
 // A data folder of many batches for a few stations, in all four folders, with
