@@ -5,6 +5,7 @@
 #include "mixw/mixw_log.h"
 #include "send/send_dialog.h"
 #include "send/send_texts.h"
+#include "settings/settings_store.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "support/gui_test_support.h"
@@ -220,6 +221,8 @@ class SendDialogTest : public QObject {
     void sendWithoutOneMixWWindowSaysSoAndSendsNothing();
     void oneClickSendsOnce();
     void buttonsLookDisabledWhileASendRuns();
+    void generateAsksWhereTheContestsRuleForbids_data();
+    void generateAsksWhereTheContestsRuleForbids();
 };
 
 // Stores batches as "folder/CALL:n ...": a batch of n QTC lines (and a "--"
@@ -1524,6 +1527,79 @@ void SendDialogTest::buttonsLookDisabledWhileASendRuns() {
     QCOMPARE(enabled_after, enabled_before);
     QVERIFY(dialog.isEnabled());
     QCOMPARE(dialog.focusWidget(), send2);
+}
+
+void SendDialogTest::generateAsksWhereTheContestsRuleForbids_data() {
+    QTest::addColumn<QString>("contest"); // the Contest setting
+    QTest::addColumn<QString>("own");     // the own call of the log's contacts
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("answer"); // to the question, if one is asked
+    QTest::addColumn<QString>("question");
+    const QString cw = QStringLiteral(
+        "The WAE DX CW rule forbids QTCs from DL1ABC (EU) to K1ABC (NA): only stations outside "
+        "Europe send QTCs, and only to stations in Europe. Generate anyway?");
+    QTest::newRow("WAE CW, Europe to America, No") << "DARC-WAEDC-CW"
+                                                   << "DL1ABC"
+                                                   << "K1ABC" << int(kIdNo) << cw;
+    QTest::newRow("WAE CW, Europe to America, Yes") << "DARC-WAEDC-CW"
+                                                    << "DL1ABC"
+                                                    << "K1ABC" << int(kIdYes) << cw;
+    QTest::newRow("WAE CW, America to Europe") << "DARC-WAEDC-CW"
+                                               << "K1ABC"
+                                               << "DL1ABC" << int(kIdNo) << QString();
+    QTest::newRow("WAE RTTY, Europe to America") << "DARC-WAEDC-RTTY"
+                                                 << "DL1ABC"
+                                                 << "K1ABC" << int(kIdNo) << QString();
+    QTest::newRow("WAE SSB, own call unknown")
+        << "DARC-WAEDC-SSB"
+        << "Q9ME"
+        << "DL1ABC" << int(kIdNo)
+        << QStringLiteral("The country file gives no continent for the own call Q9ME (unknown "
+                          "to it, or /MM, /AM), so the WAE DX SSB rule cannot be checked for "
+                          "this batch. Generate anyway?");
+    QTest::newRow("Hell contest asks nothing") << "DARC Hell Contest"
+                                               << "DL1ABC"
+                                               << "DL2XYZ" << int(kIdNo) << QString();
+}
+
+void SendDialogTest::generateAsksWhereTheContestsRuleForbids() {
+    QFETCH(QString, contest);
+    QFETCH(QString, own);
+    QFETCH(QString, call);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    std::vector<std::string> lines = contacts(4);
+    for (std::string& line : lines) {
+        line = own.toStdString() + line.substr(line.find(';'));
+    }
+    Env env(0, lines);
+    // The country file of the data folder wins over the packaged one.
+    fs::copy_file(NORDVANE_TEST_DATA_DIR "/contest_countries.dat", env.temp.data() / "cty.dat");
+    write_reg_string(kContest, contest.toStdString());
+    TSend& dialog = env.open(QString());
+    env.get<QSpinBox>("QSOCount")->setValue(3);
+    env.boxes.answer(answer);
+    QTest::keyClicks(env.get<QLineEdit>("Call"), call);
+    env.click("btnGenerate");
+    const bool made = question.isEmpty() || answer == kIdYes;
+    if (question.isEmpty()) {
+        QVERIFY(env.boxes.shown().empty());
+    } else {
+        QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env.boxes.shown()[0].text, question);
+        QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Confirm"));
+        // A question with No as the default.
+        QCOMPARE(env.boxes.shown()[0].flags, kMbYesNo | kMbIconQuestion | kMbDefButton2);
+    }
+    QCOMPARE(env.button("btnSave")->isEnabled(), made);
+    if (made) {
+        QCOMPARE(env.get<QLabel>("qtc_label")->text(),
+                 QStringLiteral("QTC for %1\r\nQTC 1/3 1/3").arg(call));
+    } else {
+        // No: nothing generated, and the call waits for another one.
+        QCOMPARE(env.rows(), QStringList(10, "--"));
+        QCOMPARE(dialog.focusWidget(), env.get<QWidget>("Call"));
+    }
 }
 
 } // namespace nordvane
