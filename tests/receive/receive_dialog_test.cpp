@@ -3,6 +3,7 @@
 #include "gui/message_box.h"
 #include "mixw/bridge.h"
 #include "receive/receive_dialog.h"
+#include "settings/settings_store.h"
 #include "store/data_store.h"
 #include "store/qtc_count.h"
 #include "support/gui_test_support.h"
@@ -207,6 +208,8 @@ class ReceiveDialogTest : public QObject {
     void callMarkLivesBesideTheGarbledRowMark();
     void unreadCheckListIsSaidOnceAndMarksNothing();
     void packagedCheckListIsFound();
+    void saveAsksWhereTheContestsRuleForbids_data();
+    void saveAsksWhereTheContestsRuleForbids();
 };
 
 void ReceiveDialogTest::formHasItsCaptionsOrderAndSize() {
@@ -1363,6 +1366,115 @@ void ReceiveDialogTest::packagedCheckListIsFound() {
     QVERIFY(told(env, "Call1").startsWith(QStringLiteral("Not in the Super Check Partial list")));
     env.type("Call1", "k1ar");
     QCOMPARE(env.status(), QString());
+}
+
+void ReceiveDialogTest::saveAsksWhereTheContestsRuleForbids_data() {
+    QTest::addColumn<QString>("contest"); // the Contest setting
+    QTest::addColumn<QString>("own");     // the own calls of MixW's log, blank-separated
+    QTest::addColumn<QString>("call");    // the sender
+    QTest::addColumn<QString>("country"); // of the count line
+    QTest::addColumn<int>("answer");      // 0: no question expected
+    QTest::addColumn<QString>("question");
+    const QString ssb = QStringLiteral(
+        "The WAE DX SSB rule forbids QTCs from DL2XYZ (EU) to DL1ABC (EU): only stations outside "
+        "Europe send QTCs, and only to stations in Europe. Save anyway?");
+    QTest::newRow("WAE SSB, Europe to Europe, No")
+        << "DARC-WAEDC-SSB"
+        << "DL1ABC"
+        << "DL2XYZ"
+        << "Fed. Rep. of Germany, EU" << int(kIdNo) << ssb;
+    QTest::newRow("WAE SSB, Europe to Europe, Yes")
+        << "DARC-WAEDC-SSB"
+        << "DL1ABC"
+        << "DL2XYZ"
+        << "Fed. Rep. of Germany, EU" << int(kIdYes) << ssb;
+    QTest::newRow("WAE SSB, America to Europe") << "DARC-WAEDC-SSB"
+                                                << "DL1ABC"
+                                                << "K1ABC"
+                                                << "United States, NA" << 0 << QString();
+    QTest::newRow("WAE RTTY, no contact in the log")
+        << "DARC-WAEDC-RTTY"
+        << ""
+        << "K1ABC"
+        << "United States, NA" << int(kIdNo)
+        << QStringLiteral("MixW's log has no contact in the contest window to give the own "
+                          "call, so the WAE DX RTTY rule cannot be checked for this batch. Save "
+                          "anyway?");
+    QTest::newRow("WAE RTTY, own calls on two continents")
+        << "DARC-WAEDC-RTTY"
+        << "DL1ABC K1ABC"
+        << "JA1XYZ"
+        << "Japan, AS" << int(kIdNo)
+        << QStringLiteral("The own calls of MixW's log lie on different continents (DL1ABC EU, "
+                          "K1ABC NA), so the WAE DX RTTY rule cannot be checked for this batch. "
+                          "Save anyway?");
+    QTest::newRow("WAE CW, sender unknown")
+        << "DARC-WAEDC-CW"
+        << "K1ABC"
+        << "Q2XYZ"
+        << "country unknown" << int(kIdNo)
+        << QStringLiteral("The country file gives no continent for Q2XYZ (unknown to it, or "
+                          "/MM, /AM), so the WAE DX CW rule cannot be checked for this batch. "
+                          "Save anyway?");
+    QTest::newRow("Hell contest asks nothing") << "DARC Hell Contest"
+                                               << "DL1ABC"
+                                               << "DL2XYZ"
+                                               << "Fed. Rep. of Germany, EU" << 0 << QString();
+}
+
+void ReceiveDialogTest::saveAsksWhereTheContestsRuleForbids() {
+    QFETCH(QString, contest);
+    QFETCH(QString, own);
+    QFETCH(QString, call);
+    QFETCH(QString, country);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    Env env;
+    // MixW's log: a contact in the contest window for each own call, and one
+    // outside it that gives no own call.
+    const fs::path log = env.temp.root() / "mixw.log";
+    std::string text = "OH1XX;Q5A;20250613120000;x;x;x;14025000;x;x;x;599;599;001;001;\r\n";
+    int minute = 10;
+    for (const QString& mine : own.split(' ', Qt::SkipEmptyParts)) {
+        text += mine.toStdString() + ";Q5A;202506141" + std::to_string(minute++) +
+                "30;x;x;x;14025000;x;x;x;599;599;001;001;\r\n";
+    }
+    test::spit(log, text);
+    env.temp.configure(from_path(log), "2025-06-14 00:00", "2025-06-14 23:59");
+    fs::copy_file(NORDVANE_TEST_DATA_DIR "/contest_countries.dat", env.temp.data() / "cty.dat");
+    write_reg_string(kContest, contest.toStdString());
+    TReceive& dialog = env.open(call);
+    // The count line names the sender's country once the window is up.
+    QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
+                 QStringLiteral("%1 (%2): 0 of 10 QTCs exchanged").arg(call, country));
+    env.type("QTCno", "1/2");
+    env.type("UTC1", "1311");
+    env.type("Call1", "Q7A");
+    env.type("NR1", "1");
+    if (answer != 0) {
+        env.boxes.answer(answer);
+    }
+    env.click("btnSave");
+
+    const fs::path saved = env.data("received/" + batch_file_name(1, call.toStdString()));
+    if (answer == 0) {
+        QVERIFY(env.boxes.shown().empty());
+    } else {
+        QCOMPARE(env.boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env.boxes.shown()[0].text, question);
+        QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(env.boxes.shown()[0].flags, 292); // No is the default
+    }
+    if (answer == kIdNo) {
+        // Nothing saved; the call, where the operator can act on it, has the focus.
+        QVERIFY(!fs::exists(saved));
+        QVERIFY(!app_end_requested());
+        QCOMPARE(env.get("Call1")->text(), QStringLiteral("Q7A"));
+        QCOMPARE(dialog.focusWidget()->objectName(), QStringLiteral("Call"));
+        return;
+    }
+    QVERIFY(app_end_requested());
+    QVERIFY(fs::exists(saved));
 }
 
 } // namespace nordvane
