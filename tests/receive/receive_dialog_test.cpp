@@ -1436,7 +1436,7 @@ void ReceiveDialogTest::saveAsksWhereTheContestsRuleForbids() {
     std::string text = "OH1XX;Q5A;20250613120000;x;x;x;14025000;x;x;x;599;599;001;001;\r\n";
     int minute = 10;
     for (const QString& mine : own.split(' ', Qt::SkipEmptyParts)) {
-        text += mine.toStdString() + ";Q5A;202506141" + std::to_string(minute++) +
+        text += mine.toStdString() + ";Q5A;2025061412" + std::to_string(minute++) +
                 "30;x;x;x;14025000;x;x;x;599;599;001;001;\r\n";
     }
     test::spit(log, text);
