@@ -6,6 +6,7 @@
 #include "send/send_texts.h"
 #include "series/series_dialog.h"
 #include "settings/settings_dialog.h"
+#include "settings/settings_store.h"
 #include "store/data_store.h"
 #include "support/gui_test_support.h"
 #include "support/recording_windows.h"
@@ -139,6 +140,57 @@ struct Env {
 class SeriesDialogTest : public QObject {
     Q_OBJECT
   private slots:
+    void sendAgainAsksWhereTheContestsRuleForbids() {
+        const QString question = QStringLiteral(
+            "The WAE DX CW rule forbids QTCs from DL1ABC (EU) to DL2XYZ (EU): only stations "
+            "outside Europe send QTCs, and only to stations in Europe. Send again anyway?");
+        const struct {
+            const char* contest;
+            int answer; // 0: no question expected
+        } cases[] = {{"DARC-WAEDC-CW", kIdNo}, {"DARC-WAEDC-CW", kIdYes}, {"DARC Hell Contest", 0}};
+        for (const auto& c : cases) {
+            const QString tag = QStringLiteral("%1, answer %2").arg(c.contest).arg(c.answer);
+            Env env;
+            const fs::path log = env.temp.root() / "mixw.log";
+            test::spit(log,
+                       "DL1ABC;Q1AB;20250614091500;x;x;x;14025000;x;x;x;599;599;001;017;t\r\n");
+            env.temp.configure(from_path(log), "2025-06-14 00:00", "2025-06-14 23:59");
+            fs::copy_file(NORDVANE_TEST_DATA_DIR "/contest_countries.dat", env.data("cty.dat"));
+            write_reg_string(kContest, c.contest);
+            env.place("sent/001_DL2XYZ.txt",
+                      sent_batch_lines(batch_header("DL2XYZ", 1, 1), {"--", "0915-Q1AB-017"}), 0);
+            TSeries& dialog = env.open();
+            // The count line names the station's country once the window is up.
+            QTRY_COMPARE(
+                env.get<QLabel>("exchanged_label")->text(),
+                QStringLiteral("DL2XYZ (Fed. Rep. of Germany, EU): 1 of 10 QTCs exchanged"));
+            test::RecordingWindows windows({{2, "MixW 3.2 - Q1TEST"}}, 900);
+            test::InstalledWindows desktop(windows);
+            if (c.answer != 0) {
+                env.boxes.answer(c.answer);
+            }
+            env.click("btnSendAgain");
+            if (c.answer == 0) {
+                QVERIFY2(env.boxes.shown().empty(), qPrintable(tag));
+            } else {
+                QVERIFY2(env.boxes.shown().size() == 1, qPrintable(tag));
+                QCOMPARE(env.boxes.shown()[0].text, question);
+                QCOMPARE(env.boxes.shown()[0].caption, QStringLiteral("Confirm"));
+                QCOMPARE(env.boxes.shown()[0].flags, 292); // No is the default
+            }
+            if (c.answer == kIdNo) {
+                // Nothing on the air; Send again keeps the focus.
+                QVERIFY2(!fs::exists(env.data("message.txt")), qPrintable(tag));
+                QCOMPARE(dialog.focusWidget(), env.get<QPushButton>("btnSendAgain"));
+            } else {
+                QCOMPARE(env.message(),
+                         QString::fromStdString(
+                             send_all_text(batch_header("DL2XYZ", 1, 1), {"--", "0915-Q1AB-017"}) +
+                             "\r\n"));
+            }
+        }
+    }
+
     void listsEveryBatchNewestFirstAndChangesNoFile() {
         Env env;
         env.place_batches();
