@@ -1447,6 +1447,9 @@ void ReceiveDialogTest::saveAsksWhereTheContestsRuleForbids() {
     // The count line names the sender's country once the window is up.
     QTRY_COMPARE(env.get<QLabel>("exchanged_label")->text(),
                  QStringLiteral("%1 (%2): 0 of 10 QTCs exchanged").arg(call, country));
+    // A line longer than the window wraps, and has the room for it.
+    const QLabel* count = env.get<QLabel>("exchanged_label");
+    QTRY_VERIFY(count->height() >= count->heightForWidth(count->width()));
     env.type("QTCno", "1/2");
     env.type("UTC1", "1311");
     env.type("Call1", "Q7A");
