@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace nordvane {
 
@@ -224,6 +226,43 @@ TEST(ReceiveRules, rowsNamingTheSenderAreFound) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rows_naming_sender(c.sender, c.rows), c.naming) << c.name;
+    }
+}
+
+// The contest's rule is asked last, about the sender's batch to the own
+// station, and points at the call; the Hell contest asks nothing.
+TEST(ReceiveRules, theContestsRuleIsAskedLastAtTheCall) {
+    const CountryFile countries =
+        CountryFile::parse("Fed. Rep. of Germany: 14: 28: EU: 51.00: -10.00: -1.0: DL:\n    DL;\n"
+                           "United States: 05: 08: NA: 37.53: 91.67: 5.0: K:\n    K;\n",
+                           "cty.dat");
+    const std::vector<ReceivedRow> rows = {{"1312", "DL2XYZ", "1"}, {"1313", "Q7A", "2"}};
+    for (const Contest contest : kContests) {
+        SCOPED_TRACE(std::string(contest_display_name(contest)));
+        int asked = 0; // how often the contest was asked for
+        ReceiveContext context;
+        context.exchanged = [](std::string_view) { return 9; };
+        context.contest = [&] {
+            ++asked;
+            return ContestStations{contest, &countries, {}, {"K1ABC"}, {}};
+        };
+        const ReceivedBatchCheck check = check_received_batch("DL2XYZ", "1/2", rows, context);
+        ASSERT_TRUE(check.error.empty()) << check.error;
+        EXPECT_EQ(asked, 1);
+        // Europe to North America: only the RTTY weekend allows it.
+        const bool forbids = contest == Contest::WaeCw || contest == Contest::WaeSsb;
+        ASSERT_EQ(check.questions.size(), forbids ? 3U : 2U);
+        EXPECT_EQ(check.questions[0].rule, ReceiveRule::NamesSender);
+        EXPECT_EQ(check.questions[1].rule, ReceiveRule::OverLimit);
+        if (forbids) {
+            EXPECT_EQ(check.questions[2].rule, ReceiveRule::ContestRule);
+            EXPECT_EQ(check.questions[2].place, (ReceivePlace{ReceiveField::Call, 0}));
+            EXPECT_EQ(check.questions[2].text,
+                      "The " + std::string(contest_display_name(contest)) +
+                          " rule forbids QTCs from DL2XYZ (EU) to K1ABC (NA): only stations "
+                          "outside Europe send QTCs, and only to stations in Europe. Save "
+                          "anyway?");
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "common/strings.h"
 #include "send/batch_compose.h"
+#include "send/contest_stations.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -163,6 +164,40 @@ TEST(ComposeBatch, contactsKeepTheirRawLines) {
     EXPECT_EQ(composed.batch()->raw_lines(), lines);
     EXPECT_EQ(composed.batch()->line_text(1), "1805-q2ab/p- 17");
     EXPECT_EQ(composed.batch()->line_text(2), "1806-Q2CD-1017");
+}
+
+// The contest's rule asks, with the own calls of the contacts offered, only
+// once the batch could be made otherwise; Yes lets the batch through.
+TEST(ComposeBatch, theContestsRuleAsksWithTheOwnCallsOffered) {
+    const CountryFile countries = CountryFile::parse(
+        "Fed. Rep. of Germany: 14: 28: EU: 51.00: -10.00: -1.0: DL:\n    DL;\n", "cty.dat");
+    const std::vector<std::string> lines = log_of({"Q2AB", "Q2CD"});
+    const std::vector<std::string_view> offered(lines.begin(), lines.end());
+    std::vector<std::string> seen; // the own calls the rule was given
+    QtcCount exchanged;
+    StoredBatchFacts facts{[&](std::string_view) { return exchanged; }, [] { return 4; }};
+    facts.contest = [&](std::span<const std::string_view> given) {
+        seen = own_calls_of_lines(given);
+        return ContestStations{Contest::WaeCw, &countries, {}, seen, {}};
+    };
+    BatchRequest request{"DL1ABC", 2, {}};
+    const BatchComposition asked = compose_batch(request, offered, facts);
+    ASSERT_NE(asked.objection(), nullptr);
+    EXPECT_EQ(asked.objection()->rule, BatchRule::ContestRule);
+    EXPECT_TRUE(asked.objection()->ask);
+    EXPECT_EQ(asked.objection()->reason,
+              "The country file gives no continent for the own call Q9ME (unknown to it, or /MM, "
+              "/AM), so the WAE DX CW rule cannot be checked for this batch.");
+    EXPECT_EQ(seen, std::vector<std::string>{"Q9ME"});
+    request.agreed.push_back(BatchRule::ContestRule);
+    const BatchComposition agreed = compose_batch(request, offered, facts);
+    ASSERT_NE(agreed.batch(), nullptr);
+    EXPECT_EQ(agreed.batch()->size(), 2);
+    // A refusal comes first and stands.
+    exchanged = {10, 0};
+    const BatchComposition refused = compose_batch({"DL1ABC", 2, {}}, offered, facts);
+    ASSERT_NE(refused.objection(), nullptr);
+    EXPECT_EQ(refused.objection()->rule, BatchRule::NoQtcsLeft);
 }
 
 } // namespace
