@@ -34,6 +34,15 @@ BOOL CALLBACK visit_window(HWND window, LPARAM parameter) {
     }
 }
 
+// Returns once the window's thread has handled the messages sent to it so
+// far (a message is handled in the order sent), or after a second when it
+// does not; at once for a program that has not taken its messages for a
+// while (a hung one), and for a window that is gone.
+void wait_for_messages_handled(HWND window) {
+    constexpr UINT kTimeoutMs = 1000;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, nullptr);
+}
+
 class Win32WindowSystem final : public WindowSystem {
   public:
     void enum_windows(const std::function<bool(WindowHandle)>& visit) override {
@@ -64,8 +73,20 @@ class Win32WindowSystem final : public WindowSystem {
 
     WindowHandle active_window() override { return to_handle(GetActiveWindow()); }
 
+    // The system hands the activation and the deactivation to the windows'
+    // threads as messages, each handled when its program next takes its
+    // messages. A program slow to take them would otherwise activate its
+    // window only after the foreground has moved on (under Wine it then
+    // takes the X focus, and the window left without it gives up the
+    // foreground to the desktop): the chord and the return of the keyboard
+    // wait until both windows' threads have handled theirs.
     void set_foreground_window(WindowHandle window) override {
+        const HWND before = GetForegroundWindow();
         SetForegroundWindow(to_hwnd(window));
+        wait_for_messages_handled(to_hwnd(window));
+        if (before != nullptr && before != to_hwnd(window)) {
+            wait_for_messages_handled(before);
+        }
     }
 
     void sleep_ms(unsigned milliseconds) override { Sleep(milliseconds); }

@@ -29,9 +29,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "mixw"))
 import x_desktop  # noqa: E402
-from e2e import run_captured, settings_lines, write_lines  # noqa: E402
+from e2e import settings_lines, write_lines  # noqa: E402
 from x_desktop import check, slurp, start, wait_until  # noqa: E402
-from wine_desktop import CHORD_KEYS, ready_id, run_on_desktop, windows_path  # noqa: E402
+from wine_desktop import CHORD_KEYS, ready_id, run_on_desktop, run_wine, windows_path  # noqa: E402
 
 TIMEOUT = x_desktop.TIMEOUT = 30.0
 MODE, NORDVANE, SIM, WIN_WINDOW = sys.argv[1:5]
@@ -56,11 +56,11 @@ RECEIVED = "QTC from Q1ABC\r\nQTC 1/1\r\n\r\n1512-Q3AB-123\r\n"
 
 
 def wine(env, *args, **kwargs):
-    return run_captured(["wine", *args], env=env, timeout=120, **kwargs)
+    return run_wine(args, env, timeout=120, **kwargs)
 
 
 def unix_path(env, windows):
-    out = run_captured(["winepath", "-u", windows], env=env, text=True, timeout=60).stdout.strip()
+    out = run_wine(["winepath", "-u", windows], env, timeout=60, text=True).stdout.strip()
     check(out.startswith("/"), "winepath gave no Linux path for %s" % windows)
     return out
 
@@ -73,7 +73,7 @@ class Desktop:
         self.env, self.folder = env, folder
 
     def helper(self, *args):
-        return run_captured(["wine", WIN_WINDOW, *args], env=self.env, text=True, timeout=60)
+        return run_wine([WIN_WINDOW, *args], self.env, timeout=60, text=True)
 
     def origin(self, title, proc):
         def shown():

@@ -9,6 +9,7 @@
 #include "support/temp_env.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -67,6 +68,22 @@ template <typename Predicate> bool wait_until(Predicate done) {
     return true;
 }
 
+// How often Wine failed to start mixw-sim.exe, said once the tests are over.
+int g_wine_start_failures = 0;
+
+class WineStartReport : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (g_wine_start_failures > 0) {
+            std::printf("Wine failed to start mixw-sim.exe %d time(s), each started once more\n",
+                        g_wine_start_failures);
+        }
+    }
+};
+
+const ::testing::Environment* const kWineStartReport =
+    ::testing::AddGlobalTestEnvironment(new WineStartReport);
+
 // One mixw-sim.exe process with its window.
 class Sim {
   public:
@@ -100,12 +117,27 @@ class Sim {
         startup.hStdInput = child_in;
         startup.hStdOutput = child_out;
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        const BOOL started = CreateProcessW(sim.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                            nullptr, nullptr, &startup, &process_);
+        const auto create = [&] {
+            return CreateProcessW(sim.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process_) != FALSE;
+        };
+        bool started = create();
+        if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+            // Wine's own failure to start a process: the new one ended
+            // before it began (seen under load). The program never ran;
+            // it is said, counted and started once more.
+            ++g_wine_start_failures;
+            std::fprintf(stderr,
+                         "Wine did not start mixw-sim.exe (error %lu); starting it once "
+                         "more\n",
+                         static_cast<unsigned long>(ERROR_INTERNAL_ERROR));
+            started = create();
+        }
+        const DWORD error = started ? 0 : GetLastError();
         CloseHandle(child_in);
         CloseHandle(child_out);
         if (!started) {
-            throw std::runtime_error("cannot start mixw-sim.exe");
+            throw std::runtime_error("cannot start mixw-sim.exe: error " + std::to_string(error));
         }
         const std::string line = read_line();
         if (line.rfind("ready 0x", 0) != 0) {
@@ -341,7 +373,9 @@ TEST_F(BridgeWin32Desktop, hiddenAndCapitalsOnlyWindowsDoNot) {
     send("CFM 1");
     // The matching window has answered; everything sent to the others has
     // arrived by the time they end.
-    EXPECT_TRUE(wait_until([&] { return mixw.transcript() == "CFM 1\r\n"; }));
+    EXPECT_TRUE(wait_until([&] { return mixw.transcript() == "CFM 1\r\n"; }))
+        << mixw.transcript() << "keys:\n"
+        << mixw.keys();
     EXPECT_TRUE(finish_together({&hidden, &capitals, &mixw}));
     EXPECT_EQ(mixw.keys(), kChordKeys);
     EXPECT_EQ(hidden.transcript(), "");
@@ -364,7 +398,8 @@ TEST_F(BridgeWin32Desktop, aTitleSettingBeyondAsciiFindsItsWindow) {
     write_reg_string(kMixWWindowTitle, "MixW – Ål 🌟");
     send("QTC 4/10");
     EXPECT_TRUE(wait_until([&] { return mixw.transcript() == "QTC 4/10\r\n"; }))
-        << mixw.transcript();
+        << mixw.transcript() << "keys:\n"
+        << mixw.keys();
     // A second such window: the failure shows both titles as they are.
     Sim& second = start("second", "Second MixW – Ål 🌟");
     const std::string failure = test::failure_of([] { send_to_mixw("QTC 5/10"); });

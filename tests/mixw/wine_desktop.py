@@ -34,6 +34,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_desktop  # noqa: E402
+from e2e import run_captured  # noqa: E402
 from x_desktop import (check, failures, root_windows, slurp, start, start_openbox,  # noqa: E402
                        start_xvfb, started, wait_until)
 
@@ -59,6 +60,30 @@ def ready_id(p, what):
     if not line.startswith("ready "):
         raise RuntimeError("%s: unexpected %r" % (what, line))
     return int(line.split()[1], 16)
+
+
+# `wine PROGRAM` starts PROGRAM through Wine's start.exe, which, when Wine
+# cannot start it (the new process ends before it has begun, under load),
+# prints this and ends with status 1. The program never ran; no program of
+# Nordvane's, nor cmd, writes these words.
+WINE_START_FAILURE = b"ShellExecuteEx failed"
+wine_start_failures = []
+
+
+def run_wine(args, env, timeout, text=False):
+    """run_captured(["wine", *args]). Wine's own failure to start the program,
+    recognised by start.exe's message, is said on the output, counted and
+    the program started once more; any other outcome is the program's."""
+    done = run_captured(["wine", *args], env=env, timeout=timeout)
+    if done.returncode == 1 and WINE_START_FAILURE in done.stdout:
+        wine_start_failures.append(args[0])
+        print("Wine did not start %s (start.exe: %r); starting it once more"
+              % (" ".join(args), done.stdout.decode(errors="replace").strip()), flush=True)
+        done = run_captured(["wine", *args], env=env, timeout=timeout)
+    if text:
+        done.stdout = done.stdout.decode(errors="replace")
+        done.stderr = done.stderr.decode(errors="replace")
+    return done
 
 
 def windows_path(path):
@@ -318,6 +343,9 @@ def run_on_desktop(mode, body, prefix="nordvane-wine-desktop-"):
     finally:
         end_desktop(env)
         shutil.rmtree(folder, ignore_errors=True)
+    if wine_start_failures:
+        print("Wine failed to start a program %d time(s), each started once more: %s"
+              % (len(wine_start_failures), ", ".join(wine_start_failures)), flush=True)
     if failures or not passed:
         sys.exit(1)
     print("ok")
