@@ -5,7 +5,7 @@ Xvfb; then the station filter's time per keystroke.
 
     cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORDVANE_BENCH=ON
     cmake --build build/bench -j2
-    python3 bench/series/startup_bench.py build/bench [RUNS]
+    python3 bench/series/startup_bench.py build/bench [RUNS] [--before OTHER_BUILD]
 
 The data folder holds 5,000 batch files (2,500 sent, 2,500 received, a fifth
 of each kind in "used") for 500 stations, of 1 to 10 QTC lines each. The
@@ -22,6 +22,7 @@ The filter is timed offscreen by filter_bench: the window made over the
 same folder, then calls typed into the filter letter by letter and erased
 again; each keystroke's time includes the table's repaint."""
 
+import argparse
 import os
 import subprocess
 import sys
@@ -39,13 +40,21 @@ LIMIT = 2.0
 
 
 def main():
-    build = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
+    parser = argparse.ArgumentParser(description="Stored QTCs window start against a bare dialog")
+    parser.add_argument("build")
+    parser.add_argument("runs", nargs="?", type=int, default=21)
+    parser.add_argument("--before", metavar="OTHER_BUILD",
+                        help="also time -series of this build, in turn with the others")
+    args = parser.parse_args()
+    build, runs = args.build, args.runs
     nordvane = os.path.join(build, "src", "app", "nordvane")
     filter_bench = os.path.join(build, "bench", "series", "filter_bench")
     bare, label = bare_dialog_programs(build)
     programs = [bare, ("nordvane -series", "Nordvane - Stored QTCs", [nordvane, "-series"]), label,
                 ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
+    if args.before:
+        older = os.path.join(args.before, "src", "app", "nordvane")
+        programs.append(("before: -series", "Nordvane - Stored QTCs", [older, "-series"]))
     with Session() as s:
         write_batch_fixture(s, BATCHES, STATIONS, 18)
         before = file_tree(s.data)

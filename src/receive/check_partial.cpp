@@ -217,9 +217,7 @@ CheckPartialList CheckPartialList::read(const std::string& path) {
 
 CheckPartialList CheckPartialList::parse(std::string_view text, const std::string& path) {
     CheckPartialList list;
-    list.text_.reserve(text.size());
-    list.starts_.reserve(text.size() / 6 + 1);
-    list.starts_.push_back(0);
+    list.calls_.reserve(text.size() / 6 + 1);
     int number = 0;
     for_each_line(text, [&](std::string_view line) {
         ++number;
@@ -227,65 +225,33 @@ CheckPartialList CheckPartialList::parse(std::string_view text, const std::strin
         if (call.empty() || call.front() == '#') {
             return;
         }
+        std::string upper;
+        upper.reserve(call.size());
         for (const char c : call) {
-            const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            if (!is_call_character(upper)) {
+            const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            if (!is_call_character(u)) {
                 throw Error("Super Check Partial list " + quoted(path) + " line " +
                             std::to_string(number) + ": " + quoted(std::string(call)) +
                             " is not a call (letters, digits and \"/\" only)");
             }
-            list.text_.push_back(upper);
+            upper.push_back(u);
         }
-        list.starts_.push_back(list.text_.size());
-        list.longest_ = std::max(list.longest_, call.size());
+        list.longest_ = std::max(list.longest_, upper.size());
+        list.calls_.push_back(std::move(upper));
     });
-    const std::size_t calls = list.starts_.size() - 1;
-    if (calls == 0) {
+    if (list.calls_.empty()) {
         throw Error("Super Check Partial list " + quoted(path) + " holds no calls");
     }
-    std::size_t slots = 1;
-    while (slots < 2 * calls) {
-        slots *= 2;
-    }
-    list.slots_.assign(slots, 0);
-    for (std::size_t i = 0; i < calls; ++i) {
-        list.add(i);
-    }
+    std::sort(list.calls_.begin(), list.calls_.end());
+    list.calls_.erase(std::unique(list.calls_.begin(), list.calls_.end()), list.calls_.end());
     return list;
 }
 
-std::string_view CheckPartialList::entry(std::size_t index) const {
-    return std::string_view(text_).substr(starts_[index], starts_[index + 1] - starts_[index]);
-}
-
-void CheckPartialList::add(std::size_t index) {
-    const std::string_view wanted = entry(index);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(wanted)&mask;; slot = (slot + 1) & mask) {
-        if (slots_[slot] == 0) {
-            slots_[slot] = index + 1;
-            ++count_;
-            return;
-        }
-        if (entry(slots_[slot] - 1) == wanted) {
-            return;
-        }
-    }
-}
-
 bool CheckPartialList::contains(std::string_view wanted) const {
-    if (slots_.empty()) {
-        return false;
-    }
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(wanted)&mask;; slot = (slot + 1) & mask) {
-        if (slots_[slot] == 0) {
-            return false;
-        }
-        if (entry(slots_[slot] - 1) == wanted) {
-            return true;
-        }
-    }
+    const auto at =
+        std::lower_bound(calls_.begin(), calls_.end(), wanted,
+                         [](const std::string& a, std::string_view b) { return a < b; });
+    return at != calls_.end() && *at == wanted;
 }
 
 CallCheck CheckPartialList::check(std::string_view typed) const {

@@ -46,7 +46,7 @@ class CheckPartialList {
     static CheckPartialList parse(std::string_view text, const std::string& path);
 
     // The number of calls in the list (a call listed twice counts once).
-    std::size_t size() const { return count_; }
+    std::size_t size() const { return calls_.size(); }
 
     // Checks a call as typed: blanks around it are ignored, letter case too.
     // The whole call is looked up first (the list holds portable calls such
@@ -59,22 +59,11 @@ class CheckPartialList {
     CallCheck check(std::string_view call) const;
 
   private:
-    // Puts the call of that index in the table unless it is there already.
-    void add(std::size_t index);
     bool contains(std::string_view call) const;
-    std::string_view entry(std::size_t index) const;
 
-    // The calls one after another, and where each one starts (with the end
-    // of the last one after them). Looked up in a hash table of open
-    // addressing: slots_ holds 1 + a call's index, or 0 when empty, and has
-    // at least twice as many slots as there are calls. The packaged list is
-    // read and its table filled in about 3 ms, where a
-    // std::unordered_set<std::string>, one allocation per call, took 11 ms to
-    // fill and free: the list is read as the Receive window opens.
-    std::string text_;
-    std::vector<std::size_t> starts_;
-    std::vector<std::size_t> slots_;
-    std::size_t count_ = 0;
+    // The calls, upper-cased, sorted and each once, looked up by binary
+    // search: a check with its near calls looks up a few hundred candidates.
+    std::vector<std::string> calls_;
     std::size_t longest_ = 0; // the length of the longest call
 };
 

@@ -224,15 +224,9 @@ class BatchListModel : public QAbstractTableModel {
 };
 
 TSeries::TSeries(QWidget* owner, bool ends_program, const std::string& check_list_path)
-    : QDialog(owner), ui(std::make_unique<Ui::Series>()), ends_program(ends_program) {
+    : QDialog(owner), ui(std::make_unique<Ui::Series>()), check_list_path(check_list_path),
+      ends_program(ends_program) {
     ui->setupUi(this);
-    if (!check_list_path.empty()) {
-        try {
-            check_list = CheckPartialList::read(check_list_path);
-        } catch (const std::exception&) {
-            // Without the list nothing is marked; the window works on.
-        }
-    }
     set_upper_case(ui->Filter);
     model = std::make_unique<BatchListModel>(batches);
     ui->batches->setModel(model.get());
@@ -289,6 +283,13 @@ void TSeries::showEvent(QShowEvent* event) {
             run_guarded([this] {
                 countries = program_country_file();
                 show_exchanged();
+                // The calls shown before the list was read get their marks.
+                for (int row = 0; row < ui->lines->rowCount(); ++row) {
+                    QTableWidgetItem* item = ui->lines->item(row, 1);
+                    if (item != nullptr && (item->flags() & Qt::ItemIsEditable)) {
+                        mark_call(item);
+                    }
+                }
             });
         });
     }
@@ -447,8 +448,27 @@ void TSeries::linesChange(QTableWidgetItem* item) {
     }
 }
 
+const CheckPartialList& TSeries::checks() {
+    if (!check_list_read) {
+        check_list_read = true;
+        if (!check_list_path.empty()) {
+            try {
+                check_list = CheckPartialList::read(check_list_path);
+            } catch (const std::exception&) {
+                // Without the list nothing is marked; the window works on.
+            }
+        }
+    }
+    return check_list;
+}
+
 void TSeries::mark_call(QTableWidgetItem* item) {
-    const QString told = mark_text(check_list, item->text());
+    // The list is read once the window is on screen, not before it opens:
+    // reading it takes longer than the rest of the window's start.
+    if (!shown_once) {
+        return;
+    }
+    const QString told = mark_text(checks(), item->text());
     // Setting the mark changes the item too; that is no correction.
     const bool was_filling = std::exchange(filling, true);
     item->setData(Qt::BackgroundRole, told.isEmpty() ? QVariant() : QBrush(kUnknownCallColor));

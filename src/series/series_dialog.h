@@ -29,8 +29,9 @@ class TSeries : public QDialog {
     // program; otherwise it is opened modally from the Settings dialog and
     // Close closes it. Lists the batches (FormCreate) at once. check_list is
     // the Super Check Partial list the calls of a received batch are checked
-    // against (see find_check_partial_list), read once here; empty checks
-    // nothing, and so does a list that cannot be read.
+    // against (see find_check_partial_list), read once, as soon as the window
+    // is on screen; empty checks nothing, and so does a list that cannot be
+    // read.
     TSeries(QWidget* owner, bool ends_program, const std::string& check_list = {});
     ~TSeries() override;
 
@@ -68,9 +69,13 @@ class TSeries : public QDialog {
     // Marks a received batch's call cell whose call is not in the check
     // list, or takes the mark away.
     void mark_call(QTableWidgetItem* item);
+    // The check list, read at the first call once the window is shown.
+    const CheckPartialList& checks();
 
     std::unique_ptr<Ui::Series> ui;
     std::unique_ptr<BatchListModel> model;
+    std::string check_list_path;
+    bool check_list_read = false;
     CheckPartialList check_list;
     bool ends_program = false;
     std::vector<SeriesBatch> batches;
