@@ -296,10 +296,18 @@ class BridgeWin32Desktop : public ::testing::Test {
         sims.push_back(std::make_unique<Sim>(env.root(), name, title, flag));
         Sim& sim = *sims.back();
         // The window manager's answer to a new window, the keyboard for it,
-        // must not come in the middle of a transmission.
+        // must not come in the middle of a transmission. Wine reads that
+        // answer (WM_TAKE_FOCUS) only while the window's thread runs: when
+        // Xlib has already taken it off the connection together with an
+        // earlier event, a thread asleep in GetMessage sees it only once
+        // something else wakes it. MixW's thread is busy drawing; the idle
+        // mixw-sim is woken by a message that it handles by returning.
         if (window_manager && flag != "--hidden") {
-            EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == sim.window(); }))
-                << "the window manager activates the new window " << name;
+            EXPECT_TRUE(wait_until([&] {
+                SendMessageTimeoutW(sim.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
+                return GetForegroundWindow() == sim.window();
+            })) << "the window manager activates the new window "
+                << name;
         }
         return sim;
     }
