@@ -322,17 +322,7 @@ std::vector<std::string> check_contest_rules(const std::vector<StoredBatch>& sto
                            " for the own station: MixW's log has no contact in the contest "
                            "window to give the own call");
     } else {
-        std::vector<std::pair<std::string_view, Continent>> found; // one call per continent
-        std::string_view without;
-        for (const std::string& call : rules.own_calls) {
-            const std::optional<Continent> continent = continent_of(call);
-            if (!continent) {
-                without = without.empty() ? std::string_view(call) : without;
-            } else if (std::none_of(found.begin(), found.end(),
-                                    [&](const auto& f) { return f.second == *continent; })) {
-                found.emplace_back(call, *continent);
-            }
-        }
+        const auto [found, without] = own_continents(countries, rules.own_calls);
         if (!without.empty()) {
             findings.push_back(not_checked + " for the own station: " + no_continent_text(without));
         } else if (found.size() > 1) {

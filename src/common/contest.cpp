@@ -88,6 +88,20 @@ QtcRuleVerdict check_qtc_rule(Contest contest, std::optional<Continent> sending,
     return QtcForbiddenByContinents{*sending, *receiving};
 }
 
+OwnContinents own_continents(const CountryFile& countries, const std::vector<std::string>& calls) {
+    OwnContinents own;
+    for (const std::string& call : calls) {
+        const std::optional<Country> country = countries.look_up(call);
+        if (!country) {
+            own.without = own.without.empty() ? std::string_view(call) : own.without;
+        } else if (std::none_of(own.found.begin(), own.found.end(),
+                                [&](const auto& f) { return f.second == country->continent; })) {
+            own.found.emplace_back(call, country->continent);
+        }
+    }
+    return own;
+}
+
 std::optional<std::string> contest_rule_doubt(const ContestStations& stations,
                                               std::string_view partner, QtcDirection direction) {
     const Contest contest = stations.contest;
@@ -112,17 +126,7 @@ std::optional<std::string> contest_rule_doubt(const ContestStations& stations,
     };
 
     // The own station: one continent for all its calls, named by the first.
-    std::vector<std::pair<std::string_view, Continent>> found; // one call per continent
-    std::string_view without;
-    for (const std::string& call : stations.own_calls) {
-        const std::optional<Continent> continent = continent_of(call);
-        if (!continent) {
-            without = without.empty() ? std::string_view(call) : without;
-        } else if (std::none_of(found.begin(), found.end(),
-                                [&](const auto& f) { return f.second == *continent; })) {
-            found.emplace_back(call, *continent);
-        }
-    }
+    const auto [found, without] = own_continents(countries, stations.own_calls);
     if (without.empty() && found.size() > 1) {
         std::string list;
         for (const auto& [call, continent] : found) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -82,6 +83,16 @@ struct ContestStations {
     std::vector<std::string> own_calls;
     std::string own_calls_error;
 };
+
+// The continents the own station's calls lie on, by the country file: each
+// continent once, with the first of the calls on it, in the calls' order;
+// and the first call the file gives no continent (empty when every call has
+// one).
+struct OwnContinents {
+    std::vector<std::pair<std::string_view, Continent>> found;
+    std::string_view without;
+};
+OwnContinents own_continents(const CountryFile& countries, const std::vector<std::string>& calls);
 
 // Why the operator is asked before a batch goes between the own station and
 // the partner, in one sentence, or nothing when the contest's rule allows it:
