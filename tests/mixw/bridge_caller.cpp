@@ -176,7 +176,15 @@ int main(int argc, char** argv) {
             }
             std::fflush(stdout);
         } else if (line == "vanished" && d != nullptr) {
-            const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+            // Unmanaged (override-redirect): no window manager hands it the
+            // keyboard on its short way, so the focus asked about below is
+            // the desktop's answer about a window that is gone, not a focus
+            // move of the manager's still under way.
+            XSetWindowAttributes unmanaged{};
+            unmanaged.override_redirect = True;
+            const Window gone =
+                XCreateWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWOverrideRedirect, &unmanaged);
             XStoreName(d, gone, "MixW gone");
             XMapWindow(d, gone);
             XSync(d, False);
