@@ -75,6 +75,18 @@ void load_window(LoadedSettings& out, const char* name, const char* what, Timest
                                             time_unread, format_date_time_minutes(first)));
 }
 
+// The message for a stored value that could not be read (stored: its text,
+// empty when there is none to show) and what the dialog shows instead.
+std::string unread_text(const std::string& what, const std::string& name, const std::string& stored,
+                        const std::string& shows) {
+    std::string message = "The stored " + what;
+    if (!stored.empty()) {
+        message += " " + quoted(stored);
+    }
+    return message + " (" + quoted(name) + ") could not be read: " + shows +
+           ", as on a first start, until you confirm or change it.";
+}
+
 } // namespace
 
 ContestWindow first_start_window() {
@@ -92,22 +104,12 @@ std::string unread_window_text(const std::string& what, const std::string& name,
     const std::string part = date_unread && time_unread ? "its date and time show"
                              : date_unread              ? "its date shows"
                                                         : "its time shows";
-    std::string message = "The stored " + what;
-    if (!stored.empty()) {
-        message += " " + quoted(stored);
-    }
-    return message + " (" + quoted(name) + ") could not be read: " + part + " " + shown +
-           ", as on a first start, until you confirm or change it.";
+    return unread_text(what, name, stored, part + " " + shown);
 }
 
 std::string unread_contest_text(const std::string& stored) {
-    std::string message = "The stored contest";
-    if (!stored.empty()) {
-        message += " " + quoted(stored);
-    }
-    return message + " (" + quoted(kContest) + ") could not be read: it shows " +
-           std::string(contest_display_name(Contest::Hell)) +
-           ", as on a first start, until you confirm or change it.";
+    return unread_text("contest", kContest, stored,
+                       "it shows " + std::string(contest_display_name(Contest::Hell)));
 }
 
 LoadedSettings load_settings_form() {
