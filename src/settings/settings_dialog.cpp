@@ -324,8 +324,6 @@ void TSettings::btnSaveClick() {
 
 QWidget* TSettings::field_of(SettingsField field) const {
     switch (field) {
-    case SettingsField::ContestStart:
-        return ui->ContestStartDate;
     case SettingsField::ContestEnd:
         return ui->ContestEndDate;
     case SettingsField::MixWlog:

@@ -78,7 +78,7 @@ std::string unread_contest_text(const std::string& stored);
 LoadedSettings load_settings_form();
 
 // The fields of the form a refused Save names.
-enum class SettingsField { ContestStart, ContestEnd, MixWlog, WindowTitle, BatchSize };
+enum class SettingsField { ContestEnd, MixWlog, WindowTitle, BatchSize };
 
 // Why Save refuses the form: the field the operator is to correct, and the
 // message to show.
