@@ -27,21 +27,21 @@ ensure_packages() {
 
 # Every build runs with Ninja and ccache, whose cache is in the user's cache
 # folder (ccache's own default, named here so every build shares it).
+# hamradio-files has cty.dat, the country file the program (scripts/run) and
+# the core tests read; every list of test packages comes with this one.
 BUILD_PACKAGES=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libx11-dev libxtst-dev)
+                libx11-dev libxtst-dev hamradio-files)
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth openbox x11-utils xdotool imagemagick python3
                fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
-TEST_PACKAGES+=(hamradio-files) # cty.dat, the country file the core tests read
-BUILD_PACKAGES+=(hamradio-files) # cty.dat, the country file the program reads (scripts/run)
 # The Debian package: dpkg-shlibdeps computes its dependencies (file tells it
 # the binaries), lintian checks it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # The Windows build: mingw-w64 with posix threads, GoogleTest from source, and
 # Wine to run the tests (64-bit programs, so no wine32 is needed); pefile reads
 # nordvane.exe's headers and resources; ImageMagick keeps pictures of windows.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build ccache googletest wine wine64 xvfb xauth openbox xdotool
-                  x11-utils python3 python3-pefile imagemagick fonts-dejavu-core)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build ccache googletest wine wine64 xvfb xauth
+                  openbox xdotool x11-utils python3 python3-pefile imagemagick fonts-dejavu-core)
 
 # A build folder configured with another generator (Make, before Ninja)
 # loses its CMake cache: CMake refuses to change a folder's generator.

@@ -25,7 +25,6 @@ The dialog must be on screen within twice the bare dialog's time. After
 all starts every file must be as it was: opening the window changes
 nothing."""
 
-import argparse
 import os
 import sys
 
@@ -33,8 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "send"))
 from e2e import Session, file_tree  # noqa: E402
-from startup_timing import (bare_dialog_programs, report, time_starts,  # noqa: E402
-                            write_batch_fixture)
+from startup_timing import (add_before, bare_dialog_programs, nordvane,  # noqa: E402
+                            report, start_arguments, time_starts, write_batch_fixture)
 
 STATIONS = 500
 LIMIT = 2.0
@@ -42,20 +41,13 @@ SENDER = "Q2XYZ"
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Receive dialog start against a bare dialog")
-    parser.add_argument("build")
-    parser.add_argument("runs", nargs="?", type=int, default=21)
+    parser = start_arguments("Receive dialog start against a bare dialog", "-receive")
     parser.add_argument("--batches", type=int, default=5000)
-    parser.add_argument("--before", metavar="OTHER_BUILD",
-                        help="also time -receive of this build, in turn with the others")
     args = parser.parse_args()
-    nordvane = os.path.join(args.build, "src", "app", "nordvane")
     bare, label = bare_dialog_programs(args.build)
-    programs = [bare, label,
-                ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", SENDER])]
-    if args.before:
-        before = os.path.join(args.before, "src", "app", "nordvane")
-        programs.append(("before: -receive", "Nordvane - Receive", [before, "-receive", SENDER]))
+    programs = [bare, label, ("nordvane -receive", "Nordvane - Receive",
+                              [nordvane(args.build), "-receive", SENDER])]
+    add_before(programs, args.before, "Nordvane - Receive", ["-receive", SENDER])
     with Session() as s:
         write_batch_fixture(s, args.batches, STATIONS, 31, SENDER)
         files = file_tree(s.data)

@@ -30,7 +30,6 @@ whether a screen reader listens makes Qt try to start a bus (dbus-launch),
 which a dialog with widgets pays before it is shown and the bare dialog
 only after. The bus is a private dbus-daemon (Debian package dbus-daemon)."""
 
-import argparse
 import datetime
 import os
 import sys
@@ -38,7 +37,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 from e2e import Session, write_lines  # noqa: E402
-from startup_timing import bare_dialog_programs, report, time_starts  # noqa: E402
+from startup_timing import (add_before, bare_dialog_programs, nordvane,  # noqa: E402
+                            report, start_arguments, time_starts)
 
 # (most contacts, limit): the limit of the first size the log does not exceed.
 LIMITS = ((20000, 1.6), (100000, 2.5))
@@ -69,20 +69,14 @@ def write_fixture(s, contacts):
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Send dialog start against a bare dialog")
-    parser.add_argument("build")
-    parser.add_argument("runs", nargs="?", type=int, default=21)
+    parser = start_arguments("Send dialog start against a bare dialog", "-send")
     parser.add_argument("--contacts", type=int, default=20000)
-    parser.add_argument("--before", metavar="OTHER_BUILD",
-                        help="also time -send of this build, in turn with the others")
     args = parser.parse_args()
-    nordvane = os.path.join(args.build, "src", "app", "nordvane")
+    program = nordvane(args.build)
     bare, label = bare_dialog_programs(args.build)
-    programs = [bare, ("nordvane -send", "Nordvane - Send", [nordvane, "-send", "Q1ABC"]), label,
-                ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
-    if args.before:
-        before = os.path.join(args.before, "src", "app", "nordvane")
-        programs.append(("before: -send", "Nordvane - Send", [before, "-send", "Q1ABC"]))
+    programs = [bare, ("nordvane -send", "Nordvane - Send", [program, "-send", "Q1ABC"]), label,
+                ("nordvane -receive", "Nordvane - Receive", [program, "-receive", "Q2XYZ"])]
+    add_before(programs, args.before, "Nordvane - Send", ["-send", "Q1ABC"])
     with Session() as s:
         write_fixture(s, args.contacts)
         times = time_starts(s, args.build, programs, args.runs)

@@ -3,6 +3,7 @@ the start benchmarks: each program starts RUNS times, the programs taking
 turns, after one start of each to warm the file cache, once with a private
 session bus (as on an operator's desktop) and once without one."""
 
+import argparse
 import os
 import random
 import statistics
@@ -10,6 +11,29 @@ import subprocess
 
 SESSIONS = ("with a session bus", "without a session bus")
 BARE = "bare QDialog"
+
+
+def start_arguments(description, option):
+    """The arguments every start benchmark takes: BUILD [RUNS] [--before
+    OTHER_BUILD]; the caller adds its own and parses."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("build")
+    parser.add_argument("runs", nargs="?", type=int, default=21)
+    parser.add_argument("--before", metavar="OTHER_BUILD",
+                        help="also time %s of this build, in turn with the others" % option)
+    return parser
+
+
+def nordvane(build):
+    """The program of a build folder."""
+    return os.path.join(build, "src", "app", "nordvane")
+
+
+def add_before(programs, before, title, arguments):
+    """Appends "nordvane ARGUMENTS" of the build folder before, when one is
+    given, to programs."""
+    if before:
+        programs.append(("before: " + arguments[0], title, [nordvane(before)] + arguments))
 
 
 def bare_dialog_programs(build):

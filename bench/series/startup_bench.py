@@ -22,7 +22,6 @@ The filter is timed offscreen by filter_bench: the window made over the
 same folder, then calls typed into the filter letter by letter and erased
 again; each keystroke's time includes the table's repaint."""
 
-import argparse
 import os
 import subprocess
 import sys
@@ -31,8 +30,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "send"))
 from e2e import Session, file_tree  # noqa: E402
-from startup_timing import (batch_station, bare_dialog_programs, report,  # noqa: E402
-                            time_starts, write_batch_fixture)
+from startup_timing import (add_before, batch_station, bare_dialog_programs,  # noqa: E402
+                            nordvane, report, start_arguments, time_starts,
+                            write_batch_fixture)
 
 BATCHES = 5000
 STATIONS = 500
@@ -40,21 +40,14 @@ LIMIT = 2.0
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Stored QTCs window start against a bare dialog")
-    parser.add_argument("build")
-    parser.add_argument("runs", nargs="?", type=int, default=21)
-    parser.add_argument("--before", metavar="OTHER_BUILD",
-                        help="also time -series of this build, in turn with the others")
-    args = parser.parse_args()
+    args = start_arguments("Stored QTCs window start against a bare dialog", "-series").parse_args()
     build, runs = args.build, args.runs
-    nordvane = os.path.join(build, "src", "app", "nordvane")
+    program = nordvane(build)
     filter_bench = os.path.join(build, "bench", "series", "filter_bench")
     bare, label = bare_dialog_programs(build)
-    programs = [bare, ("nordvane -series", "Nordvane - Stored QTCs", [nordvane, "-series"]), label,
-                ("nordvane -receive", "Nordvane - Receive", [nordvane, "-receive", "Q2XYZ"])]
-    if args.before:
-        older = os.path.join(args.before, "src", "app", "nordvane")
-        programs.append(("before: -series", "Nordvane - Stored QTCs", [older, "-series"]))
+    programs = [bare, ("nordvane -series", "Nordvane - Stored QTCs", [program, "-series"]), label,
+                ("nordvane -receive", "Nordvane - Receive", [program, "-receive", "Q2XYZ"])]
+    add_before(programs, args.before, "Nordvane - Stored QTCs", ["-series"])
     with Session() as s:
         write_batch_fixture(s, BATCHES, STATIONS, 18)
         before = file_tree(s.data)

@@ -14,8 +14,9 @@
 
 # The Debian packages package_windows runs or takes files from.
 WINDOWS_PACKAGING_PACKAGES=(nsis zip hamradio-files)
-# The Super Check Partial list shipped beside nordvane.exe.
-WINDOWS_MASTER_SCP=/usr/share/hamradio-files/MASTER.SCP
+# The data files shipped beside nordvane.exe under their own names: the Super
+# Check Partial list and the country file.
+WINDOWS_SHIPPED_DATA=(/usr/share/hamradio-files/MASTER.SCP /usr/share/hamradio-files/cty.dat)
 
 package_windows() {
     if [ $# -ne 3 ]; then
@@ -38,11 +39,6 @@ package_windows() {
         echo "package_windows: the version must be MAJOR.MINOR.PATCH, not \"$version\"" >&2
         return 1
     fi
-    local cty=/usr/share/hamradio-files/cty.dat
-    if [ ! -f "$cty" ]; then
-        echo "package_windows: no country file at $cty (Debian package: hamradio-files)" >&2
-        return 1
-    fi
     local tool
     for tool in makensis zip; do
         if ! command -v "$tool" >/dev/null; then
@@ -50,10 +46,13 @@ package_windows() {
             return 1
         fi
     done
-    if [ ! -f "$WINDOWS_MASTER_SCP" ]; then
-        echo "package_windows: $WINDOWS_MASTER_SCP is missing (Debian package: hamradio-files)" >&2
-        return 1
-    fi
+    local data
+    for data in "${WINDOWS_SHIPPED_DATA[@]}"; do
+        if [ ! -f "$data" ]; then
+            echo "package_windows: $data is missing (Debian package: hamradio-files)" >&2
+            return 1
+        fi
+    done
     mkdir -p "$out" || return 1
     out="$(cd "$out" && pwd)"
     local setup="$out/nordvane-$version-setup.exe"
@@ -67,8 +66,7 @@ package_windows() {
     sed 's/\r*$/\r/' "$root/README.md" >"$dir/README.txt"
     sed 's/\r*$/\r/' "$root/COPYING" >"$dir/COPYING.txt"
     sed 's/\r*$/\r/' "$here/THIRD-PARTY-NOTICES.txt" >"$dir/THIRD-PARTY-NOTICES.txt"
-    cp "$WINDOWS_MASTER_SCP" "$dir/MASTER.SCP"
-    cp "$cty" "$dir/cty.dat"
+    cp "${WINDOWS_SHIPPED_DATA[@]}" "$dir/"
     rm -f "$setup" "$zip"
 
     echo "Making $setup with makensis" >&2

@@ -39,8 +39,8 @@ SHIPPED = ["nordvane.exe", "README.txt", "COPYING.txt", "THIRD-PARTY-NOTICES.txt
            "cty.dat"]
 # The Super Check Partial list and the country file shipped beside the
 # program, as Debian's hamradio-files has them.
-PACKAGED_MASTER_SCP = "/usr/share/hamradio-files/MASTER.SCP"
-PACKAGED_CTY_DAT = "/usr/share/hamradio-files/cty.dat"
+PACKAGED_DATA = [("MASTER.SCP", "/usr/share/hamradio-files/MASTER.SCP"),
+                 ("cty.dat", "/usr/share/hamradio-files/cty.dat")]
 INSTALL_DIR = "C:\\Program Files\\Nordvane"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nordvane"
 SETTINGS_KEY = "HKCU\\Software\\Kavrel\\Nordvane"
@@ -185,10 +185,9 @@ def portable_zip_runs_where_unpacked():
         expected = read(os.path.join(PROJECT, source)).replace(b"\r\n", b"\n")
         check(read(os.path.join(ZIP_DIR, name)) == expected.replace(b"\n", b"\r\n"),
               "the zip's %s is not %s with Windows' line ends" % (name, source))
-    check(read(os.path.join(ZIP_DIR, "MASTER.SCP")) == read(PACKAGED_MASTER_SCP),
-          "the zip's MASTER.SCP is not %s" % PACKAGED_MASTER_SCP)
-    check(read(os.path.join(ZIP_DIR, "cty.dat")) == read(PACKAGED_CTY_DAT),
-          "the zip's cty.dat is not %s" % PACKAGED_CTY_DAT)
+    for name, packaged in PACKAGED_DATA:
+        check(read(os.path.join(ZIP_DIR, name)) == read(packaged),
+              "the zip's %s is not %s" % (name, packaged))
     program_check(os.path.join(ZIP_DIR, "nordvane.exe"))
 
 
