@@ -139,11 +139,11 @@ void TReceive::showEvent(QShowEvent* event) {
     if (!shown_once) {
         shown_once = true;
         FormShow();
-        // The list is read once the window is on screen, before the events
-        // after it (the operator's first key among them).
-        QTimer::singleShot(0, this, [this] { run_guarded([this] { LoadCheckList(); }); });
-        // So is the country file, for the count line.
+        // The list, and the country file for the count line, are read once
+        // the window is on screen, before the events after it (the
+        // operator's first key among them).
         QTimer::singleShot(0, this, [this] {
+            run_guarded([this] { LoadCheckList(); });
             run_guarded([this] {
                 countries = program_country_file();
                 CallExit();
