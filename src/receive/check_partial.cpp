@@ -6,6 +6,7 @@
 #include "store/data_store.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -337,6 +338,18 @@ std::string check_mark_text(const std::vector<std::string>& near_calls) {
 
 std::string check_list_unread_text(std::string_view reason) {
     return "The check list could not be read: " + std::string(reason);
+}
+
+LoadedCheckList load_check_partial_list(const std::string& path) {
+    LoadedCheckList loaded;
+    if (!path.empty()) {
+        try {
+            loaded.list = CheckPartialList::read(path);
+        } catch (const std::exception& failure) {
+            loaded.error = check_list_unread_text(failure.what());
+        }
+    }
+    return loaded;
 }
 
 std::string receive_status_text(std::string_view list_unread, std::string_view paste_status,

@@ -87,6 +87,17 @@ std::string check_mark_text(const std::vector<std::string>& near_calls);
 // Receive's status line when the list it looked for is missing or unreadable.
 std::string check_list_unread_text(std::string_view reason);
 
+// A list as a window has it: read, or why not.
+struct LoadedCheckList {
+    CheckPartialList list; // knows no call when it could not be read
+    // check_list_unread_text with the reason; empty when read or not looked for.
+    std::string error;
+};
+
+// Reads the list at path (see CheckPartialList::read), none for an empty
+// path; never throws.
+LoadedCheckList load_check_partial_list(const std::string& path);
+
 // The status line under Receive's rows: what the list's reading failed with
 // (empty when it was read), what the last paste said (empty for none) and
 // the count of marked calls, joined by "; ", the empty ones left out.

@@ -139,11 +139,11 @@ void TReceive::showEvent(QShowEvent* event) {
     if (!shown_once) {
         shown_once = true;
         FormShow();
-        // The list is read once the window is on screen, before the events
-        // after it (the operator's first key among them).
-        QTimer::singleShot(0, this, [this] { run_guarded([this] { LoadCheckList(); }); });
-        // So is the country file, for the count line.
+        // The list, and the country file for the count line, are read once
+        // the window is on screen, before the events after it (the
+        // operator's first key among them).
         QTimer::singleShot(0, this, [this] {
+            run_guarded([this] { LoadCheckList(); });
             run_guarded([this] {
                 countries = program_country_file();
                 CallExit();
@@ -203,14 +203,10 @@ void TReceive::LoadCheckList() {
         return;
     }
     check_list_loaded = true;
-    if (!check_list_path.empty()) {
-        try {
-            check_list = CheckPartialList::read(check_list_path);
-        } catch (const std::exception& failure) {
-            // The window works on without marks; the status line says why.
-            check_list_error = check_list_unread_text(failure.what());
-        }
-    }
+    // Unread, the window works on without marks; the status line says why.
+    LoadedCheckList loaded = load_check_partial_list(check_list_path);
+    check_list = std::move(loaded.list);
+    check_list_error = std::move(loaded.error);
     for (std::size_t index = 0; index <= rows.size(); ++index) {
         CheckCall(index);
     }

@@ -451,13 +451,8 @@ void TSeries::linesChange(QTableWidgetItem* item) {
 const CheckPartialList& TSeries::checks() {
     if (!check_list_read) {
         check_list_read = true;
-        if (!check_list_path.empty()) {
-            try {
-                check_list = CheckPartialList::read(check_list_path);
-            } catch (const std::exception&) {
-                // Without the list nothing is marked; the window works on.
-            }
-        }
+        // Without the list nothing is marked; the window works on.
+        check_list = load_check_partial_list(check_list_path).list;
     }
     return check_list;
 }

@@ -198,6 +198,12 @@ TEST(ComposeBatch, theContestsRuleAsksWithTheOwnCallsOffered) {
     const BatchComposition refused = compose_batch({"DL1ABC", 2, {}}, offered, facts);
     ASSERT_NE(refused.objection(), nullptr);
     EXPECT_EQ(refused.objection()->rule, BatchRule::NoQtcsLeft);
+    // A Yes to a refusal, which asks nothing, lets nothing through.
+    const BatchComposition unasked = compose_batch(
+        {"DL1ABC", 2, {BatchRule::NoQtcsLeft, BatchRule::ContestRule}}, offered, facts);
+    ASSERT_NE(unasked.objection(), nullptr);
+    EXPECT_EQ(unasked.objection()->rule, BatchRule::NoQtcsLeft);
+    EXPECT_FALSE(unasked.objection()->ask);
 }
 
 } // namespace
