@@ -66,7 +66,7 @@ class TextNumbers {
     std::vector<std::string_view> texts_;
 };
 
-std::string_view trim_blanks(std::string_view text) {
+std::string_view trim_spaces(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         return {};
@@ -189,14 +189,14 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
             }
             ++real;
             if (b.file.kind != BatchKind::Sent) {
-                if (station && same_ascii_letters(trim_blanks(row.call()), *station)) {
+                if (station && same_ascii_letters(trim_spaces(row.call()), *station)) {
                     findings.push_back(line_label(b, line) + ": QTC " + printable(row.text()) +
                                        " names the sending station " + printable(*station) +
                                        " itself");
                 }
                 continue;
             }
-            if (station && same_ascii_letters(trim_blanks(row.call()), *station)) {
+            if (station && same_ascii_letters(trim_spaces(row.call()), *station)) {
                 findings.push_back(line_label(b, line) + ": QTC " + printable(row.text()) +
                                    " reports the contact with " + printable(*station) +
                                    " back to " + printable(*station));
@@ -255,7 +255,7 @@ std::vector<std::string> own_calls(const std::vector<QSO>& contacts) {
     std::vector<std::string> calls;
     std::unordered_set<std::string> seen;
     for (const QSO& q : contacts) {
-        std::string call = upper_ascii(trim_blanks(q.my_call));
+        std::string call = upper_ascii(trim_spaces(q.my_call));
         if (!call.empty() && seen.insert(call).second) {
             calls.push_back(std::move(call));
         }

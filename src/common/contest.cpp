@@ -37,11 +37,7 @@ std::string_view rule_text(Contest contest) {
 }
 
 std::string call_text(std::string_view call) {
-    const std::size_t first = call.find_first_not_of(" \t");
-    const std::size_t last = call.find_last_not_of(" \t");
-    return printable(upper_ascii(first == std::string_view::npos
-                                     ? std::string_view()
-                                     : call.substr(first, last - first + 1)));
+    return printable(upper_ascii(trim_blanks(call)));
 }
 
 } // namespace

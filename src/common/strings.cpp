@@ -199,4 +199,12 @@ std::string utf16_to_utf8(std::u16string_view text) {
     return out;
 }
 
+std::string_view trim_blanks(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
 } // namespace nordvane

@@ -17,6 +17,9 @@ std::string lower_ascii(std::string_view text);
 // ("\x00"), so a message shows it and goes on after it; other bytes stay.
 std::string printable(std::string_view text);
 
+// The text without the blanks and tabs around it.
+std::string_view trim_blanks(std::string_view text);
+
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
 // Pads on the left with blanks to width; a longer text is returned whole.

@@ -24,14 +24,6 @@ bool is_call_character(char c) {
     return kCallCharacters.find(c) != std::string_view::npos;
 }
 
-std::string_view trim_blanks(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 // Where the home call sits inside a call.
 struct Span {
     std::size_t begin = 0;

@@ -1,5 +1,6 @@
 #include "receive/receive_rules.h"
 
+#include "common/strings.h"
 #include "receive/receive_texts.h"
 #include "send/contest_stations.h"
 #include "store/qtc_count.h"
@@ -19,13 +20,6 @@ std::size_t character_count(std::string_view text) {
         }
     }
     return count;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos
-               ? std::string_view()
-               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 ReceivedBatchCheck refused(ReceiveRule rule, ReceivePlace place, std::string text) {
@@ -138,11 +132,11 @@ ReceivedBatchCheck check_received_batch(std::string_view call, std::string_view 
 }
 
 std::vector<int> rows_naming_sender(std::string_view sender, const std::vector<ReceivedRow>& rows) {
-    const std::string station = station_key(trimmed(sender));
+    const std::string station = station_key(trim_blanks(sender));
     std::vector<int> naming;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (check_row(rows[i]) == RowCheck::Complete &&
-            station_key(trimmed(rows[i].call)) == station) {
+            station_key(trim_blanks(rows[i].call)) == station) {
             naming.push_back(static_cast<int>(i) + 1);
         }
     }
