@@ -103,6 +103,19 @@ std::optional<int> group_count(const BatchFile& batch) {
     return std::stoi(std::string(n));
 }
 
+// The batch's station, taken from its file name when it has none.
+std::optional<std::string> station_of(const StoredBatch& b) {
+    return b.file.station ? b.file.station : batch_file_station(b.file.name);
+}
+
+// Received before sent, each kind by the bytes of the file names.
+bool by_kind_and_name(const StoredBatch* a, const StoredBatch* b) {
+    if (a->file.kind != b->file.kind) {
+        return a->file.kind == BatchKind::Received;
+    }
+    return a->file.name < b->file.name;
+}
+
 struct StationCount {
     int sent = 0;
     int received = 0;
@@ -117,12 +130,7 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
     for (const StoredBatch& b : stored) {
         batches.push_back(&b);
     }
-    std::sort(batches.begin(), batches.end(), [](const StoredBatch* a, const StoredBatch* b) {
-        if (a->file.kind != b->file.kind) {
-            return a->file.kind == BatchKind::Received;
-        }
-        return a->file.name < b->file.name;
-    });
+    std::sort(batches.begin(), batches.end(), by_kind_and_name);
 
     std::vector<std::string> findings;
     for (const StoredBatch* batch : batches) {
@@ -164,8 +172,7 @@ std::vector<std::string> check_stored_batches(const std::vector<StoredBatch>& st
             findings.push_back(file_label(b) + ": cannot be read: " + b.read_error);
             continue;
         }
-        const std::optional<std::string> station =
-            b.file.station ? b.file.station : batch_file_station(b.file.name);
+        const std::optional<std::string> station = station_of(b);
         const std::vector<QtcRow>& rows = b.file.rows;
         const std::optional<int> count = group_count(b.file);
         if (!count) {
@@ -287,17 +294,11 @@ std::vector<std::string> check_contest_rules(const std::vector<StoredBatch>& sto
     // The batches with a station; with none there is nothing to check.
     std::vector<const StoredBatch*> batches;
     for (const StoredBatch& b : stored) {
-        if (b.batch && b.read_error.empty() &&
-            (b.file.station || batch_file_station(b.file.name))) {
+        if (b.batch && b.read_error.empty() && station_of(b)) {
             batches.push_back(&b);
         }
     }
-    std::sort(batches.begin(), batches.end(), [](const StoredBatch* a, const StoredBatch* b) {
-        if (a->file.kind != b->file.kind) {
-            return a->file.kind == BatchKind::Received;
-        }
-        return a->file.name < b->file.name;
-    });
+    std::sort(batches.begin(), batches.end(), by_kind_and_name);
     if (batches.empty()) {
         return findings;
     }
@@ -343,8 +344,7 @@ std::vector<std::string> check_contest_rules(const std::vector<StoredBatch>& sto
 
     for (const StoredBatch* batch : batches) {
         const StoredBatch& b = *batch;
-        const std::optional<std::string> station =
-            b.file.station ? b.file.station : batch_file_station(b.file.name);
+        const std::optional<std::string> station = station_of(b);
         if (!station) {
             continue;
         }

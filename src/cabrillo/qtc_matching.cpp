@@ -134,7 +134,6 @@ void QtcMatcher::index_folder(BatchKind kind) {
             return;
         }
         Batch batch;
-        batch.time = *file.time;
         batch.returned = returned;
         std::string call = *file.station;
         batch.file = std::move(file);
@@ -291,11 +290,12 @@ std::vector<std::string> QtcMatcher::match(const QSO& q, std::size_t from,
     std::vector<Batch*> candidates;
     std::vector<std::int32_t> distances;
     for (Batch& batch : *batches) {
-        if (batch.placed || batch.time.ms - q.date_time.ms > kMatchWindowMs) {
+        const Timestamp time = *batch.file.time; // known for every indexed batch
+        if (batch.placed || time.ms - q.date_time.ms > kMatchWindowMs) {
             continue;
         }
-        const std::int32_t distance = distance_seconds(q.date_time, batch.time);
-        if (later_nearer(same, from, q.date_time, distance, batch.time)) {
+        const std::int32_t distance = distance_seconds(q.date_time, time);
+        if (later_nearer(same, from, q.date_time, distance, time)) {
             continue;
         }
         if (!batch.loaded) {

@@ -115,8 +115,7 @@ class QtcMatcher {
     };
     // A batch file with what the matching knows of it.
     struct Batch {
-        BatchFile file;               // its lines read once loaded
-        Timestamp time;               // file.time, known
+        BatchFile file;               // its time known; its lines read once loaded
         std::size_t returned = kNone; // its place in returned_ while it lies in "used"
         bool placed = false;
         bool loaded = false;
